@@ -1,0 +1,215 @@
+#include "console/console.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "report/report_file.h"
+#include "report/text_format.h"
+
+namespace talven {
+
+namespace {
+
+// What the screen and the report say when the keyboard input ends before the
+// program has all its answers.
+constexpr std::string_view kEndOfInputMessage = "*** The keyboard input ended before the problem was complete.";
+
+bool IsNumberEnd(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when `token` has the form [sign] digits [. digits] [E|D [sign] digits]
+// with at least one digit in the mantissa.
+bool IsNumberForm(std::string_view token) {
+  size_t i = 0;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+  size_t mantissaDigits = 0;
+  while (i < token.size() && IsDigit(token[i])) ++i, ++mantissaDigits;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && IsDigit(token[i])) ++i, ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return false;
+  if (i < token.size() && (token[i] == 'E' || token[i] == 'e' || token[i] == 'D' || token[i] == 'd')) {
+    ++i;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    size_t exponentDigits = 0;
+    while (i < token.size() && IsDigit(token[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  return i == token.size();
+}
+
+[[noreturn]] void EndOfInput(Run& run) {
+  if (run.report.file != nullptr) AbortRun(run, kEndOfInputMessage);
+  run.terminal->WriteLine("");
+  run.terminal->WriteLine(std::string(" ") + std::string(kEndOfInputMessage));
+  run.terminal->WriteLine("");
+  StopProgram(run, kExitAbnormal);
+}
+
+}  // namespace
+
+void PositionCursor(Run& run, int row, int column) { run.terminal->MoveCursor(row, column); }
+
+void ShowText(Run& run, int row, int column, std::string_view text) {
+  run.terminal->MoveCursor(row, column);
+  std::string line = " ";
+  line += text;
+  run.terminal->WriteLine(line);
+  run.terminal->MoveCursor(row, column + static_cast<int>(text.size()) + 2);
+}
+
+void ClearRows(Run& run, int row) {
+  const std::string blanks(77, ' ');
+  for (int r = row; r < kScreenRows; ++r) {
+    run.terminal->MoveCursor(r, 0);
+    run.terminal->WriteLine(blanks);
+  }
+  run.terminal->MoveCursor(row, 0);
+}
+
+void ClearScreen(Run& run) { run.terminal->ClearScreen(); }
+
+void SoundAlarm(Run& run) { run.terminal->Bell(); }
+
+bool AskYesNo(Run& run, int row) {
+  for (;;) {
+    ShowText(run, row, 8, "Enter Y (YES) or N (NO): ");
+    std::string answer = ReadKeyboardLine(run);
+    char c = answer.empty() ? ' ' : answer[0];
+    ClearRows(run, row + 2);
+    if (c == 'Y' || c == 'y') return true;
+    if (c == 'N' || c == 'n') return false;
+    SoundAlarm(run);
+    ShowText(run, 23, 8, "*** Enter either a Y or an N.");
+  }
+}
+
+void ShowNumberHelp(Run& run) {
+  SoundAlarm(run);
+  ShowText(run, 20, 8, "*** The following are acceptable forms of putting in numbers:");
+  ShowText(run, 21, 8, "***   .001  1.E-3  1E-3 1000.  1000  1E3  1.E3  1.E+3  1E+3");
+  ShowText(run, 22, 8, "*** The following are NOT acceptable: 001  1X10-3  1,000  1X10+3");
+  ShowText(run, 23, 8, "*** Please try typing your input value in again.");
+}
+
+void ReportMissingFile(Run& run, std::string_view name) {
+  SoundAlarm(run);
+  ShowText(run, 23, 8, "*** I can't find file " + Fit(name, 40));
+}
+
+void WaitForEnter(Run& run, int row, int column) {
+  ShowText(run, row, column, "Press the \"Enter\" key to continue...");
+  ReadKeyboardLine(run);
+}
+
+std::string ReadKeyboardLine(Run& run) {
+  std::string line;
+  if (!run.terminal->ReadLine(&line)) EndOfInput(run);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string ReadAnswerLine(Run& run, size_t length) { return Fit(ReadKeyboardLine(run), length); }
+
+NumberRead ParseNumber(std::string_view line, float* target, bool* empty) {
+  size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  *empty = start == line.size();
+  if (*empty) return NumberRead::kFailed;
+  if (line[start] == '/') return NumberRead::kKeep;
+  size_t end = start;
+  while (end < line.size() && !IsNumberEnd(line[end])) ++end;
+  std::string token(line.substr(start, end - start));
+  if (!IsNumberForm(token)) return NumberRead::kFailed;
+  for (char& c : token) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  errno = 0;
+  double value = std::strtod(token.c_str(), nullptr);
+  if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return NumberRead::kFailed;
+  *target = static_cast<float>(value);
+  return NumberRead::kValue;
+}
+
+bool ReadNumber(Run& run, float* target) {
+  for (;;) {
+    std::string line = ReadKeyboardLine(run);
+    bool empty = false;
+    NumberRead result = ParseNumber(line, target, &empty);
+    if (empty) continue;
+    return result != NumberRead::kFailed;
+  }
+}
+
+float AskNumber(Run& run, int row, std::string_view prompt, int clearFrom, float start) {
+  float value = start;
+  for (;;) {
+    ShowText(run, row, 8, prompt);
+    bool ok = ReadNumber(run, &value);
+    ClearRows(run, clearFrom);
+    if (ok) return value;
+    ShowNumberHelp(run);
+  }
+}
+
+int Truncate(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return 2147483647;
+  if (value <= -2147483648.0f) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
+
+bool AskToChange(Run& run, int row, std::string_view warning) {
+  ShowText(run, row, 8, warning);
+  ShowText(run, row + 2, 8, "Do you want to CHANGE it?");
+  return AskYesNo(run, row + 4);
+}
+
+void StopForMissingTable(Run& run, std::string_view name) {
+  ClearScreen(run);
+  SoundAlarm(run);
+  std::string message = Fit("*** File " + std::string(name) + " not found.", 78);
+  ShowText(run, 5, 8, message);
+  ShowText(run, 7, 8, "Please see the User's Guide for further instructions.");
+  AbortRun(run, message);
+}
+
+void StopForDamagedTable(Run& run, std::string_view name, std::string_view detail) {
+  ClearScreen(run);
+  SoundAlarm(run);
+  std::string first = Fit("*** File " + std::string(name) + " is damaged.", 78);
+  std::string second = Fit("*** " + std::string(detail), 78);
+  ShowText(run, 5, 8, first);
+  ShowText(run, 6, 8, second);
+  ShowText(run, 8, 8, "Please see the User's Guide for further instructions.");
+  AbortRunWithLines(run, {first, second});
+}
+
+void AbortRun(Run& run, std::string_view message) {
+  AbortRunWithLines(run, {std::string(message)});
+}
+
+void AbortRunWithLines(Run& run, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    run.terminal->WriteLine("");
+    run.terminal->WriteLine(" " + line);
+  }
+  run.terminal->WriteLine("");
+  if (run.report.file != nullptr) {
+    WriteReportLine(run, 6, " ");
+    for (const std::string& line : lines) WriteReportLine(run, 1, line);
+    WriteReportLine(run, 1, " ");
+    WriteReportLine(run, 1, "*** Abnormal Termination *** ");
+    CloseReportFile(run);
+  }
+  run.terminal->WriteLine("*** Abnormal Termination ***");
+  StopProgram(run, kExitAbnormal);
+}
+
+void StopProgram(Run& /*run*/, int exitStatus) { throw RunStopped{exitStatus}; }
+
+}  // namespace talven

@@ -1,0 +1,44 @@
+// The text console as the dialogue primitives see it: a cursor, lines
+// written at the cursor, a clear, a bell and keyboard lines. The program
+// talks to the real terminal through StdioTerminal; tests use VirtualScreen.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace talven {
+
+inline constexpr int kScreenRows = 26;     // rows 0..25
+inline constexpr int kScreenColumns = 80;  // columns 0..79
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Moves the cursor to (row, column). A position outside the 80x26 screen
+  // is ignored: the cursor stays where it was.
+  virtual void MoveCursor(int row, int column) = 0;
+
+  // Writes the text at the cursor as one output line (the part beyond
+  // column 79 is not shown); the cursor then stands at the start of the next
+  // row.
+  virtual void WriteLine(std::string_view text) = 0;
+
+  // Blanks the whole screen; the cursor goes to (0, 0).
+  virtual void ClearScreen() = 0;
+
+  // The alarm; returns at once.
+  virtual void Bell() = 0;
+
+  // Reads one keyboard line, without its line end, into *line. Returns
+  // false at the end of the input.
+  virtual bool ReadLine(std::string* line) = 0;
+};
+
+// The terminal of the running program: ANSI cursor control when standard
+// output is a terminal, otherwise a plain transcript in which every shown
+// text stands on a line of its own.
+std::unique_ptr<Terminal> MakeStdioTerminal();
+
+}  // namespace talven

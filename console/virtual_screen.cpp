@@ -1,0 +1,84 @@
+#include "console/virtual_screen.h"
+
+namespace talven {
+
+VirtualScreen::VirtualScreen(std::vector<std::string> answers)
+    : answers_(answers.begin(), answers.end()) {
+  ClearScreen();
+}
+
+void VirtualScreen::MoveCursor(int row, int column) {
+  if (row < 0 || row >= kScreenRows || column < 0 || column >= kScreenColumns) return;
+  row_ = row;
+  column_ = column;
+}
+
+void VirtualScreen::Put(std::string_view text) {
+  for (char c : text) {
+    if (column_ >= kScreenColumns) break;  // beyond the right edge: not shown
+    rows_[row_][column_++] = c;
+  }
+}
+
+void VirtualScreen::NewLine() {
+  column_ = 0;
+  if (row_ + 1 < kScreenRows) {
+    ++row_;
+    return;
+  }
+  // Past the bottom row the screen scrolls up by one row.
+  for (int r = 0; r + 1 < kScreenRows; ++r) rows_[r] = rows_[r + 1];
+  rows_[kScreenRows - 1] = std::string(kScreenColumns, ' ');
+}
+
+void VirtualScreen::WriteLine(std::string_view text) {
+  Put(text);
+  NewLine();
+  size_t end = text.find_last_not_of(' ');
+  if (end != std::string_view::npos) transcript_.emplace_back(text.substr(0, end + 1));
+}
+
+void VirtualScreen::ClearScreen() {
+  for (auto& row : rows_) row = std::string(kScreenColumns, ' ');
+  row_ = 0;
+  column_ = 0;
+}
+
+void VirtualScreen::Bell() { ++bells_; }
+
+bool VirtualScreen::ReadLine(std::string* line) {
+  Snapshot snapshot;
+  snapshot.rows = rows_;
+  snapshot.cursorRow = row_;
+  snapshot.cursorColumn = column_;
+  snapshots_.push_back(snapshot);
+  if (answers_.empty()) return false;
+  *line = answers_.front();
+  answers_.pop_front();
+  // The typed answer shows at the cursor, like a terminal's echo.
+  Put(*line);
+  NewLine();
+  return true;
+}
+
+void VirtualScreen::AddAnswers(const std::vector<std::string>& answers) {
+  answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+std::string VirtualScreen::Row(int row) const { return rows_[row]; }
+
+std::string VirtualScreen::RowText(int row) const {
+  size_t end = rows_[row].find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : rows_[row].substr(0, end + 1);
+}
+
+std::string VirtualScreen::Dump() const {
+  std::string out;
+  for (int r = 0; r < kScreenRows; ++r) {
+    out += RowText(r);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace talven

@@ -1,0 +1,13 @@
+#include "driver/run_state.h"
+
+#include "report/text_format.h"
+
+namespace talven {
+
+std::filesystem::path WorkPath(const Run& run, std::string_view name) {
+  std::filesystem::path path{std::string(TrimRight(name))};
+  if (path.is_absolute()) return path;
+  return run.workDir / path;
+}
+
+}  // namespace talven

@@ -1,0 +1,123 @@
+// The state of one run, in a few plain structs. Every procedure of the
+// program takes the Run it works for as its first argument and uses the
+// parts it needs; nothing else is shared between procedures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/terminal.h"
+#include "data/scratch_records.h"
+
+namespace talven {
+
+// Date and time of the run, for the page headers.
+struct RunDate {
+  int month = 1;   // 1..12
+  int day = 1;     // 1..31
+  int year = 2000;
+  int hour = 0;    // 12-hour clock without AM/PM: 0..12
+  int minute = 0;  // 0..59
+};
+
+// The program's one setting.
+struct Settings {
+  std::string privilegedCompany = "ZIR MOLT";  // company name of the privileged user
+};
+
+// The compliance report file, owned by the report writer.
+struct ReportState {
+  std::FILE* file = nullptr;  // open from OpenReportFile to CloseReportFile
+  std::string fileName;       // as typed, up to 40 characters
+  int lineCount = 0;          // lines counted on the current page (capacity 61)
+};
+
+// The privileged user's diagnostic reports, collected during the run and
+// appended to the report at its normal end.
+inline constexpr int kPathReport = 1;    // doses per nuclide and path
+inline constexpr int kSectorReport = 2;  // doses per sector
+inline constexpr int kTableReport = 3;   // table data used
+struct DebugReportState {
+  bool open = false;                           // after "OpenReportFile"
+  std::array<std::vector<std::string>, 3> lines;  // per report: "%2d" keep + text
+};
+
+// The nuclide lookup's loaded name list.
+struct LookupState {
+  bool loaded = false;              // the list has been read from NUCS.DAT
+  std::vector<std::string> names;   // up to 1000 names of 8 characters
+};
+
+// The unusual-input flags: one pair (low, high) per checked input, in the
+// order the notes list them.
+enum UnusualInput {
+  kUnusualBuildingHeight,       // SHORT / TALL
+  kUnusualBuildingLength,       // NARROW / WIDE
+  kUnusualBuildingWidth,        // NARROW / WIDE
+  kUnusualWindRoseFrequency,    // LOW / HIGH
+  kUnusualMilkMeatFarm,         // CLOSE / FAR (Level 3 farm)
+  kUnusualMeatFarm,             // CLOSE / FAR
+  kUnusualMilkFarm,             // CLOSE / FAR
+  kUnusualStackDiameter,        // SMALL / LARGE
+  kUnusualReleaseHeight,        // LOW / HIGH
+  kUnusualAirTemperature,       // LOW / HIGH
+  kUnusualStackTemperature,     // LOW / HIGH
+  kUnusualWindSpeed,            // LOW / HIGH (mean wind speed)
+  kUnusualStackFlow,            // LOW / HIGH
+  kUnusualVegetableFarm,        // CLOSE / FAR
+  kUnusualWindRoseSpeed,        // LOW / HIGH
+  kUnusualReceptor,             // CLOSE / FAR
+  kUnusualStackFileDistance,    // CLOSE / FAR
+  kUnusualInputCount
+};
+inline constexpr int kLow = 0;
+inline constexpr int kHigh = 1;
+using UnusualFlags = std::array<std::array<int32_t, 2>, kUnusualInputCount>;
+
+// The run-wide problem values owned by the main program.
+struct ProblemState {
+  int currentLevel = 0;               // screening level of the pass, 1..4; 0 until chosen
+  int windRoseFlag = 0;               // 0 one mean wind speed, 1 a wind rose
+  std::string unitsAnswer = "X       ";  // release rate units: "X" not yet entered, "Y" Ci/yr, "S" Ci/s
+  int stackCount = 0;                 // number of stacks (release points)
+  StackRecord stack;                  // the stack whose data are being entered or used
+  int stackNuclideCount = 0;          // nuclides of that stack
+  float meanWindSpeed = -1.0f;        // [m/s], -1 until entered
+  float downwindFraction = 0.25f;     // fraction of time toward the receptor without a wind rose
+  std::array<float, 16> windFrequency{};  // wind rose: fraction of time FROM direction k (N first)
+  std::array<float, 16> windSpeed{};      // wind rose: speed FROM direction k [m/s after entry]
+  UnusualFlags unusual{};             // 1 = warning shown (or final value out of range)
+  bool privilegedUser = false;
+  bool sectorReport = false;          // diagnostic report: doses per sector
+  bool pathReport = false;            // diagnostic report: doses per nuclide and path
+  bool tableReport = false;           // diagnostic report: table data used
+  bool tablesModified = false;        // TABLEL4.DAT record 2 logical
+  std::string tableNote = std::string(80, ' ');  // TABLEL4.DAT record 2 note, 80 characters
+  std::string title = std::string(80, ' ');      // problem title, 80 characters
+  std::string companyName = std::string(48, ' ');
+  std::string facilityName = std::string(48, ' ');
+  std::string facilityAddress = std::string(48, ' ');
+  std::string contactName = std::string(48, ' ');
+  std::string contactTelephone = std::string(48, ' ');
+  RunDate date;                       // for the page headers
+};
+
+struct Run {
+  Terminal* terminal = nullptr;       // the console
+  std::filesystem::path workDir;      // working directory: every file name is taken relative to it
+  Settings settings;
+  ReportState report;
+  DebugReportState debug;
+  LookupState lookup;
+  ProblemState problem;
+};
+
+// The working-directory path of a file name as the user or the program gives
+// it (trailing blanks removed; an absolute name stays as it is).
+std::filesystem::path WorkPath(const Run& run, std::string_view name);
+
+}  // namespace talven

@@ -1,0 +1,58 @@
+// The main program's run: start-up, nuclide entry, the screening passes
+// (one per level visited) with their headings, results and verdicts, and the
+// final verdict.
+#pragma once
+
+#include <filesystem>
+
+#include "driver/run_state.h"
+
+namespace talven {
+
+// What Level 1 screening hands back: the method and the two ratio sums
+// (r = -1.0 when the method was refused).
+struct LevelOneResult {
+  bool concentrationMethod = true;  // false: possession limits
+  float r = -1.0f;                  // ratio sum
+  float s = -1.0f;                  // its iodine part
+};
+
+// What a Level 2 to 4 computation hands back [mrem/yr].
+struct DoseResult {
+  float r = 0.0f;  // effective dose equivalent
+  float s = 0.0f;  // its part due to iodine
+};
+
+// The dialogues and computations the screening loop calls. The program uses
+// DefaultComputations(); tests may put their own in its place.
+struct Computations {
+  void (*enterNuclides)(Run& run);       // nuclide lists; sets stackCount, may set currentLevel to 4
+  LevelOneResult (*levelOne)(Run& run);  // Level 1 screening
+  void (*gatherInputs)(Run& run);        // the inputs of a Level 2 to 4 pass
+  DoseResult (*screeningDoses)(Run& run);  // Levels 2 and 3
+  DoseResult (*level4Doses)(Run& run);     // Level 4 with a mean wind speed
+  DoseResult (*windRoseDoses)(Run& run);   // Level 4 with a wind rose
+};
+
+Computations DefaultComputations();
+
+// The inputs of a Level 2 to 4 pass: release rates once per run, stack and
+// site data, meteorology, and at Levels 3 and 4 the farm distances.
+void GatherLevelInputs(Run& run);
+
+// Ends the run because this version cannot compute what the level needs:
+// says so on the screen and in the report. Does not return.
+[[noreturn]] void StopForMissingComputation(Run& run, std::string_view what);
+
+// One whole run, from the introductory screen to the closed report, on the
+// given console and working directory. Returns the exit status: 0 after a
+// normal end, non-zero when the run stopped early or the report could not
+// be written.
+int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const RunDate& date,
+               const Settings& settings, const Computations& computations = DefaultComputations());
+
+// The run date from a clock reading: the hour on a 12-hour clock without
+// AM or PM (13..23 become 1..11; 0 and 12 stay).
+RunDate ClockDate(int year, int month, int day, int hour, int minute);
+
+}  // namespace talven

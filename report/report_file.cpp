@@ -1,0 +1,108 @@
+#include "report/report_file.h"
+
+#include <cerrno>
+
+#include "console/console.h"
+#include "report/text_format.h"
+
+namespace talven {
+
+namespace {
+
+constexpr std::string_view kFormFeed = "\f";
+
+bool WriteFailed(std::FILE* file) { return file == nullptr || std::ferror(file) != 0; }
+
+}  // namespace
+
+void WriteLine(std::FILE* file, std::string_view text) {
+  std::fputc(' ', file);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fputc('\n', file);
+}
+
+std::string RunDateText(const RunDate& date) {
+  return Printf("%2d/%2d/%4d  %2d:%02d", date.month, date.day, date.year, date.hour, date.minute);
+}
+
+std::string PageHeaderText(const ProblemState& problem) {
+  std::string header;
+  if (problem.tablesModified) {
+    header = "   TALVEN: V1.7.  *** DATA TABLES WERE MODIFIED ***      ";
+  } else {
+    header = "   TALVEN: V1.7. " + std::string(39, ' ');
+  }
+  header += RunDateText(problem.date);
+  return Fit(header, 78);
+}
+
+void OpenReportFile(Run& run) {
+  ClearScreen(run);
+  ShowText(run, 8, 8, "Please type in the FILE NAME, including the");
+  ShowText(run, 9, 8, "DISK DRIVE if other than the default drive:");
+  for (;;) {
+    ShowText(run, 10, 8, "e.g., REPORT.LIS or A:REPORT.LIS. ");
+    ShowText(run, 12, 8, "Type in file name: ");
+    std::string name = ReadAnswerLine(run, 40);
+    ClearRows(run, 13);
+    std::FILE* file = nullptr;
+    bool exists = false;
+    if (!IsBlank(name)) {
+      file = std::fopen(WorkPath(run, name).c_str(), "wx");
+      exists = file == nullptr && errno == EEXIST;
+    }
+    if (file != nullptr) {
+      run.report.file = file;
+      run.report.fileName = name;
+      run.report.lineCount = 6;
+      return;
+    }
+    SoundAlarm(run);
+    if (exists) {
+      ShowText(run, 22, 8, "*** File " + name + " already exists.");
+      ShowText(run, 23, 8, "*** Please use a different file name.");
+    } else {
+      ShowText(run, 22, 8, "*** File name " + name + " is not valid.");
+      ShowText(run, 23, 8, "*** Please reenter the file name.");
+    }
+  }
+}
+
+void StartNewPage(Run& run) {
+  if (run.report.file == nullptr) return;
+  WriteLine(run.report.file, kFormFeed);
+  WriteLine(run.report.file, PageHeaderText(run.problem));
+  WriteLine(run.report.file, " ");
+  run.report.lineCount = 5;
+}
+
+bool CloseReportFile(Run& run) {
+  std::FILE* file = run.report.file;
+  if (file == nullptr) return true;
+  WriteLine(file, " ");
+  WriteLine(file, " ");
+  WriteLine(file, Fit("   ********** END OF COMPLIANCE REPORT **********", 78));
+  WriteLine(file, kFormFeed);
+  bool failed = WriteFailed(file);
+  if (std::fclose(file) != 0) failed = true;
+  run.report.file = nullptr;
+  return !failed;
+}
+
+void WriteReportLine(Run& run, int keep, std::string_view text) {
+  if (keep == 0) {
+    std::string_view command = TrimRight(text);
+    if (command == "OpenReportFile") return OpenReportFile(run);
+    if (command == "StartNewPage") return StartNewPage(run);
+    if (command == "CloseReportFile") {
+      CloseReportFile(run);
+      return;
+    }
+  }
+  if (run.report.file == nullptr) return;
+  if (run.report.lineCount > kPageCapacity - keep) StartNewPage(run);
+  ++run.report.lineCount;
+  WriteLine(run.report.file, text);
+}
+
+}  // namespace talven

@@ -1,0 +1,42 @@
+// The compliance report: a paged text file whose name the user chooses.
+// Every line is one blank followed by the text. A page holds 61 counted
+// lines and is opened by a form feed line, the page header and a blank line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/run_state.h"
+
+namespace talven {
+
+inline constexpr int kPageCapacity = 61;
+
+// The single entry of the writer. With keep 0 and one of the texts
+// "OpenReportFile", "StartNewPage" or "CloseReportFile" (trailing blanks
+// ignored) it carries out that command. Otherwise it writes the text as one
+// line, after starting a new page when fewer than `keep` lines are left.
+void WriteReportLine(Run& run, int keep, std::string_view text);
+
+// Asks for the report file name until a new file can be created; the page
+// line counter starts at 6.
+void OpenReportFile(Run& run);
+
+// Form feed line, page header, blank line; the counter becomes 5.
+void StartNewPage(Run& run);
+
+// Two blank lines, the end line and a form feed line; closes the file.
+// Returns false when the file could not be written completely.
+bool CloseReportFile(Run& run);
+
+// Writes one blank and the text as one line of an open text file.
+void WriteLine(std::FILE* file, std::string_view text);
+
+// The 78-character page header for the run's date and tables-modified flag.
+std::string PageHeaderText(const ProblemState& problem);
+
+// The date and time of the page header: "%2d/%2d/%4d  %2d:%02d".
+std::string RunDateText(const RunDate& date);
+
+}  // namespace talven

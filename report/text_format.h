@@ -1,0 +1,32 @@
+// Small helpers for the fixed-width texts of screens and reports.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace talven {
+
+// printf into a std::string.
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text cut or blank-padded to exactly `length` characters.
+std::string Fit(std::string_view text, size_t length);
+
+// Writes `text` into *line starting at character `position`, padding the
+// line with blanks first when it is shorter.
+void PutAt(std::string* line, size_t position, std::string_view text);
+
+// The text without its trailing blanks.
+std::string_view TrimRight(std::string_view text);
+
+// The text with a..z turned into capitals; nothing else changes.
+std::string ToUpper(std::string_view text);
+
+// True when every character of the text is a blank (also for "").
+bool IsBlank(std::string_view text);
+
+// A whole number written with exactly as many digits as it has (the "%1d,
+// %2d or %3d by digit count" of the screens and reports).
+std::string Digits(long value);
+
+}  // namespace talven

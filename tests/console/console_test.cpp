@@ -1,0 +1,143 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/virtual_screen.h"
+#include "report/text_format.h"
+
+namespace talven {
+namespace {
+
+struct ConsoleFixture : ::testing::Test {
+  VirtualScreen screen;
+  Run run;
+  void SetUp() override { run.terminal = &screen; }
+};
+
+TEST(ParseNumberTest, FreeFormRules) {
+  struct Case {
+    const char* line;
+    NumberRead result;
+    float value;  // expected target afterwards (start value 42)
+  } cases[] = {
+      {"1000", NumberRead::kValue, 1000.0f},
+      {"1000.", NumberRead::kValue, 1000.0f},
+      {"1E3", NumberRead::kValue, 1000.0f},
+      {"1.E+3", NumberRead::kValue, 1000.0f},
+      {"1e3", NumberRead::kValue, 1000.0f},
+      {"1D3", NumberRead::kValue, 1000.0f},
+      {".001", NumberRead::kValue, 0.001f},
+      {"1.E-3", NumberRead::kValue, 0.001f},
+      {"001", NumberRead::kValue, 1.0f},
+      {"   2.5  trailing words", NumberRead::kValue, 2.5f},
+      {"1,000", NumberRead::kValue, 1.0f},
+      {"7/", NumberRead::kValue, 7.0f},
+      {"-3.5", NumberRead::kValue, -3.5f},
+      {"+4", NumberRead::kValue, 4.0f},
+      {"/", NumberRead::kKeep, 42.0f},
+      {"  / 5", NumberRead::kKeep, 42.0f},
+      {"1X10-3", NumberRead::kFailed, 42.0f},
+      {"1X10+3", NumberRead::kFailed, 42.0f},
+      {"abc", NumberRead::kFailed, 42.0f},
+      {".", NumberRead::kFailed, 42.0f},
+      {"1E", NumberRead::kFailed, 42.0f},
+      {"1E+", NumberRead::kFailed, 42.0f},
+      {"1.2.3", NumberRead::kFailed, 42.0f},
+      {"--1", NumberRead::kFailed, 42.0f},
+      {",5", NumberRead::kFailed, 42.0f},
+      {"1E39", NumberRead::kFailed, 42.0f},  // beyond a 4-byte real
+      {"nan", NumberRead::kFailed, 42.0f},
+  };
+  for (const Case& c : cases) {
+    float target = 42.0f;
+    bool empty = true;
+    EXPECT_EQ(ParseNumber(c.line, &target, &empty), c.result) << "line '" << c.line << "'";
+    EXPECT_FALSE(empty) << c.line;
+    EXPECT_FLOAT_EQ(target, c.value) << "line '" << c.line << "'";
+  }
+  float target = 1.0f;
+  bool empty = false;
+  ParseNumber("   ", &target, &empty);
+  EXPECT_TRUE(empty);
+}
+
+TEST_F(ConsoleFixture, ShowTextPutsTextAfterOneBlankAndCursorAfterIt) {
+  ShowText(run, 12, 8, "Type in file name: ");
+  EXPECT_EQ(screen.Row(12).substr(9, 19), "Type in file name: ");
+  EXPECT_EQ(screen.Row(12).substr(0, 9), std::string(9, ' '));
+  EXPECT_EQ(screen.cursorRow(), 12);
+  EXPECT_EQ(screen.cursorColumn(), 29);
+}
+
+TEST_F(ConsoleFixture, CursorStaysWhenTargetIsOffScreen) {
+  // A 78-character text at column 8 puts the cursor target at column 88: the
+  // cursor stays where the write left it, at the start of the next row.
+  ShowText(run, 5, 8, std::string(78, 'x'));
+  EXPECT_EQ(screen.cursorRow(), 6);
+  EXPECT_EQ(screen.cursorColumn(), 0);
+  EXPECT_EQ(screen.Row(5).substr(9), std::string(71, 'x'));  // cut at the right edge
+}
+
+TEST_F(ConsoleFixture, ClearRowsBlanksSeventySevenColumnsFromTheRow) {
+  for (int r = 0; r < kScreenRows; ++r) ShowText(run, r, 0, std::string(79, 'z'));
+  ClearRows(run, 20);
+  EXPECT_EQ(screen.RowText(19), " " + std::string(79, 'z'));
+  for (int r = 20; r < kScreenRows; ++r) EXPECT_EQ(screen.Row(r), std::string(77, ' ') + "zzz") << r;
+  EXPECT_EQ(screen.cursorRow(), 20);
+  EXPECT_EQ(screen.cursorColumn(), 0);
+  ClearRows(run, 26);  // nothing blanked
+  EXPECT_EQ(screen.RowText(19), " " + std::string(79, 'z'));
+}
+
+TEST_F(ConsoleFixture, AskYesNoTakesTheFirstCharacterOnly) {
+  screen.AddAnswers({"  y", "maybe", "yes"});
+  EXPECT_TRUE(AskYesNo(run, 9));
+  EXPECT_EQ(screen.bellCount(), 2);  // "  y" starts with a blank, "maybe" with m
+  // The error of the second wrong answer was on row 23 when the third was asked.
+  EXPECT_EQ(screen.snapshots()[2].rows[23].substr(9, 29), "*** Enter either a Y or an N.");
+  EXPECT_EQ(screen.snapshots()[2].rows[9].substr(9, 25), "Enter Y (YES) or N (NO): ");
+  screen.AddAnswers({"n"});
+  EXPECT_FALSE(AskYesNo(run, 9));
+}
+
+TEST_F(ConsoleFixture, AskYesNoNearTheBottomKeepsItsErrorLine) {
+  screen.AddAnswers({"x", "N"});
+  EXPECT_FALSE(AskYesNo(run, 22));
+  // Blanking starts at row 24, so the error on row 23 stays.
+  EXPECT_EQ(screen.RowText(23), "         *** Enter either a Y or an N.");
+}
+
+TEST_F(ConsoleFixture, EmptyLinesAtANumberQuestionAreNotAnswers) {
+  screen.AddAnswers({"", "   ", "1X10-3", "2.5"});
+  float value = AskNumber(run, 10, "Value: ", 11, 0.0f);
+  EXPECT_FLOAT_EQ(value, 2.5f);
+  EXPECT_EQ(screen.bellCount(), 1);  // only the failed read brings the help
+  EXPECT_EQ(screen.snapshots()[3].rows[20].substr(9, 62),
+            "*** The following are acceptable forms of putting in numbers:");
+  EXPECT_EQ(screen.snapshots()[3].rows[23].substr(9), Fit("*** Please try typing your input value in again.", 71));
+}
+
+TEST(TruncateTest, TowardZeroWithoutOverflow) {
+  EXPECT_EQ(Truncate(2.9f), 2);
+  EXPECT_EQ(Truncate(-2.9f), -2);
+  EXPECT_EQ(Truncate(-0.5f), 0);
+  EXPECT_EQ(Truncate(1.0E30f), 2147483647);
+  EXPECT_EQ(Truncate(-1.0E30f), -2147483647 - 1);
+}
+
+TEST_F(ConsoleFixture, EndOfInputBeforeTheReportStopsTheRun) {
+  try {
+    ReadKeyboardLine(run);
+    FAIL() << "the end of the input must stop the run";
+  } catch (const RunStopped& stopped) {
+    EXPECT_EQ(stopped.exitStatus, kExitAbnormal);
+  }
+  bool shown = false;
+  for (const std::string& line : screen.transcript()) {
+    shown |= line.find("keyboard input ended") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace talven

@@ -1,0 +1,113 @@
+#include "data/scratch_files.h"
+
+#include <gtest/gtest.h>
+
+#include "console/virtual_screen.h"
+#include "data/table_layouts.h"
+#include "tests/harness/scripted_run.h"
+
+namespace talven {
+namespace {
+
+using testing::ReadFile;
+
+struct ScratchFixture : ::testing::Test {
+  testing::TempDir dir;
+  VirtualScreen screen;
+  Run run;
+  void SetUp() override {
+    run.terminal = &screen;
+    run.workDir = dir.path();
+  }
+};
+
+TEST_F(ScratchFixture, NuclideRecordBytes) {
+  NuclideRecord n;
+  n.name = PadName("CS-137");
+  n.releaseRate = 1.0f;
+  n.secondReal = -2.0f;
+  for (int i = 0; i < 16; ++i) n.index[i] = i + 1;
+  std::vector<uint8_t> bytes = EncodeNuclide(n);
+  ASSERT_EQ(bytes.size(), 80u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "CS-137  ");
+  // 1.0f = 0x3f800000, little-endian
+  EXPECT_EQ(bytes[8], 0x00);
+  EXPECT_EQ(bytes[10], 0x80);
+  EXPECT_EQ(bytes[11], 0x3f);
+  EXPECT_EQ(bytes[15], 0xc0);  // -2.0f = 0xc0000000
+  EXPECT_EQ(bytes[16], 1);
+  EXPECT_EQ(bytes[48], 9);  // the form record number
+  EXPECT_EQ(bytes[76], 16);
+  NuclideRecord back = DecodeNuclide(bytes);
+  EXPECT_EQ(back.name, n.name);
+  EXPECT_EQ(back.index, n.index);
+  EXPECT_EQ(back.secondReal, -2.0f);
+}
+
+TEST_F(ScratchFixture, StackRecordBytesAndDefaults) {
+  StackRecord s;
+  s.directionDistance[15] = 150.0f;
+  s.vegetableFarmDistance = 0.0f;
+  s.vegetableFarmHome = 1;
+  std::vector<uint8_t> bytes = EncodeStack(s);
+  ASSERT_EQ(bytes.size(), 148u);
+  EXPECT_EQ(GetFloat32(bytes, 0), -1.0f);     // building length
+  EXPECT_EQ(GetInt32(bytes, 32), 1);          // vegetable farm home flag
+  EXPECT_EQ(GetInt32(bytes, 36), -1);         // same-building flag
+  EXPECT_EQ(GetFloat32(bytes, 40), 0.0f);     // air density
+  EXPECT_EQ(GetFloat32(bytes, 72), 0.0f);     // first receptor distance by direction
+  EXPECT_EQ(GetFloat32(bytes, 132), 150.0f);  // the sixteenth
+  EXPECT_EQ(GetFloat32(bytes, 136), -1.0f);   // meat farm distance
+  EXPECT_EQ(GetFloat32(bytes, 144), 0.0f);    // vegetable farm distance
+  StackRecord back = DecodeStack(bytes);
+  EXPECT_EQ(back.directionDistance[15], 150.0f);
+  EXPECT_EQ(back.sameBuilding, -1);
+}
+
+TEST_F(ScratchFixture, RecordsOfTwoStacksByRecordNumber) {
+  {
+    NuclidesFile file(run);
+    WriteCount(file, 1, 2);
+    WriteCount(file, 2, 3);
+    NuclideRecord n;
+    for (int r = 3; r <= 5; ++r) {
+      n.name = PadName("S1-" + std::to_string(r));
+      WriteNuclide(file, r, n);
+    }
+    WriteCount(file, 6, 2);
+    for (int r = 7; r <= 8; ++r) {
+      n.name = PadName("S2-" + std::to_string(r));
+      WriteNuclide(file, r, n);
+    }
+  }
+  std::string bytes = ReadFile(dir.path() / kNuclidesFile);
+  EXPECT_EQ(bytes.size(), 640u);
+  EXPECT_EQ(bytes.substr(5 * 80, 4), std::string("\x02\0\0\0", 4));  // stack 2 header
+  EXPECT_EQ(bytes.substr(7 * 80, 8), "S2-8    ");
+  NuclidesFile file(run);
+  std::vector<StackNuclides> stacks = ListStackNuclides(file);
+  ASSERT_EQ(stacks.size(), 2u);
+  EXPECT_EQ(stacks[0].header, 2);
+  EXPECT_EQ(stacks[0].count, 3);
+  EXPECT_EQ(stacks[1].header, 6);
+  EXPECT_EQ(stacks[1].count, 2);
+  EXPECT_EQ(ReadNuclide(file, 8).name, "S2-8    ");
+}
+
+TEST_F(ScratchFixture, DefaultStacksAndDeletion) {
+  WriteDefaultStacks(run, 3);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / kStacksFile), 3u * 148u);
+  {
+    StacksFile file(run);
+    StackRecord s = ReadStack(file, 2);
+    EXPECT_EQ(s.releaseHeight, -1.0f);
+    EXPECT_EQ(s.meatFarmHome, -1);
+  }
+  { NuclidesFile file(run); }
+  DeleteScratchFiles(run);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / kStacksFile));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / kNuclidesFile));
+}
+
+}  // namespace
+}  // namespace talven
