@@ -86,7 +86,7 @@ TEST_P(GoldenScenario, ReportAndScreenMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenScenario, ::testing::ValuesIn(ListScenarios()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoldenScenario);
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 struct ConsoleFixture : ::testing::Test {
   VirtualScreen screen;
-  Run run;
+  talven::Run run;
   void SetUp() override { run.terminal = &screen; }
 };
 

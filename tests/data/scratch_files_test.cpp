@@ -14,7 +14,7 @@ using testing::ReadFile;
 struct ScratchFixture : ::testing::Test {
   testing::TempDir dir;
   VirtualScreen screen;
-  Run run;
+  talven::Run run;
   void SetUp() override {
     run.terminal = &screen;
     run.workDir = dir.path();

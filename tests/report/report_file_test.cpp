@@ -18,7 +18,7 @@ using testing::TempDir;
 struct ReportFixture : ::testing::Test {
   TempDir dir;
   VirtualScreen screen;
-  Run run;
+  talven::Run run;
   void SetUp() override {
     run.terminal = &screen;
     run.workDir = dir.path();
