@@ -23,16 +23,17 @@ class AnsiTerminal : public Terminal {
   }
 
   void WriteLine(std::string_view text) override {
-    size_t room = static_cast<size_t>(kScreenColumns - column_);
-    std::string shown(text.substr(0, room));
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    column_ = 0;
-    if (row_ + 1 < kScreenRows) {
+    // As on the console the program was made for, the buffer is taller than
+    // the screen: a line end on the bottom row leaves the cursor below the
+    // screen instead of scrolling it, and what is written there is not shown.
+    if (row_ < kScreenRows) {
+      size_t room = static_cast<size_t>(kScreenColumns - column_);
+      std::string shown(text.substr(0, room));
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
       ++row_;
-      std::printf("\x1b[%d;1H", row_ + 1);
-    } else {
-      std::fputs("\r\n", stdout);
+      if (row_ < kScreenRows) std::printf("\x1b[%d;1H", row_ + 1);
     }
+    column_ = 0;
   }
 
   void ClearScreen() override {
@@ -50,7 +51,7 @@ class AnsiTerminal : public Terminal {
     std::fflush(stdout);
     if (!std::getline(std::cin, *line)) return false;
     column_ = 0;
-    if (row_ + 1 < kScreenRows) ++row_;
+    if (row_ < kScreenRows) ++row_;
     return true;
   }
 

@@ -22,7 +22,9 @@ class Terminal {
 
   // Writes the text at the cursor as one output line (the part beyond
   // column 79 is not shown); the cursor then stands at the start of the next
-  // row.
+  // row. The buffer is taller than the screen: after the bottom row the
+  // cursor is below the screen, nothing scrolls and nothing more is shown
+  // until the cursor is moved.
   virtual void WriteLine(std::string_view text) = 0;
 
   // Blanks the whole screen; the cursor goes to (0, 0).

@@ -14,6 +14,7 @@ void VirtualScreen::MoveCursor(int row, int column) {
 }
 
 void VirtualScreen::Put(std::string_view text) {
+  if (row_ >= kScreenRows) return;  // below the screen: not shown
   for (char c : text) {
     if (column_ >= kScreenColumns) break;  // beyond the right edge: not shown
     rows_[row_][column_++] = c;
@@ -21,14 +22,10 @@ void VirtualScreen::Put(std::string_view text) {
 }
 
 void VirtualScreen::NewLine() {
+  // The console buffer is taller than the screen: a line end on the bottom
+  // row leaves the cursor below it and nothing scrolls.
   column_ = 0;
-  if (row_ + 1 < kScreenRows) {
-    ++row_;
-    return;
-  }
-  // Past the bottom row the screen scrolls up by one row.
-  for (int r = 0; r + 1 < kScreenRows; ++r) rows_[r] = rows_[r + 1];
-  rows_[kScreenRows - 1] = std::string(kScreenColumns, ' ');
+  if (row_ < kScreenRows) ++row_;
 }
 
 void VirtualScreen::WriteLine(std::string_view text) {

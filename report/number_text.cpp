@@ -7,12 +7,14 @@
 namespace talven {
 
 std::string FormatNumber(float value, int decimals) {
-  static const double kLower[] = {1.0, 0.1, 0.01, 0.001};
-  static const double kUpper[] = {1.0E9, 1.0E8, 1.0E7, 1.0E6};
+  // The bounds are single-precision reals like the value, so that 0.01
+  // (0.00999999977...) is not below its own bound.
+  static const float kLower[] = {1.0f, 0.1f, 0.01f, 0.001f};
+  static const float kUpper[] = {1.0E9f, 1.0E8f, 1.0E7f, 1.0E6f};
   int d = (decimals >= 0 && decimals <= 3) ? decimals : 3;
   double v = value;
   char text[64];
-  if (v != 0.0 && (v < kLower[d] || v > kUpper[d])) {
+  if (value != 0.0f && (value < kLower[d] || value > kUpper[d])) {
     std::snprintf(text, sizeof text, "%#10.*E", d, v);
   } else {
     std::snprintf(text, sizeof text, "%#10.*f", d, v);

@@ -112,8 +112,8 @@ TEST_F(ConsoleFixture, EmptyLinesAtANumberQuestionAreNotAnswers) {
   float value = AskNumber(run, 10, "Value: ", 11, 0.0f);
   EXPECT_FLOAT_EQ(value, 2.5f);
   EXPECT_EQ(screen.bellCount(), 1);  // only the failed read brings the help
-  EXPECT_EQ(screen.snapshots()[3].rows[20].substr(9, 62),
-            "*** The following are acceptable forms of putting in numbers:");
+  EXPECT_EQ(TrimRight(screen.snapshots()[3].rows[20]),
+            "         *** The following are acceptable forms of putting in numbers:");
   EXPECT_EQ(screen.snapshots()[3].rows[23].substr(9), Fit("*** Please try typing your input value in again.", 71));
 }
 
