@@ -1,0 +1,106 @@
+#include "data/reference_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "console/console.h"
+#include "console/virtual_screen.h"
+#include "report/report_file.h"
+#include "report/text_format.h"
+#include "tests/harness/scripted_run.h"
+
+namespace talven {
+namespace {
+
+struct TablesFixture : ::testing::Test {
+  testing::TempDir dir;
+  VirtualScreen screen;
+  talven::Run run;
+  void SetUp() override {
+    run.terminal = &screen;
+    run.workDir = dir.path();
+    testing::CopyTables(testing::FixtureTables(), dir.path());
+  }
+  // Runs `read` and returns the report it leaves (the report is open, so an
+  // abnormal end closes it with its lines).
+  template <typename F>
+  std::vector<std::string> ExpectStop(F read) {
+    screen.AddAnswers({"REPORT.LIS"});
+    OpenReportFile(run);
+    StartNewPage(run);
+    EXPECT_THROW(read(), RunStopped);
+    EXPECT_EQ(run.report.file, nullptr) << "the report must be closed";
+    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+  }
+};
+
+TEST_F(TablesFixture, RecordsAreReadByNumber) {
+  TableFile forms(run, Table::kTable21);
+  EXPECT_EQ(forms.RecordCount(), 51);
+  FormHeaderRecord header = ReadFormHeader(forms, 9);
+  EXPECT_EQ(header.name, "CO-60   ");
+  EXPECT_EQ(header.formCount, 3);
+  FormRecord first = ReadFormRecord(forms, 10);
+  EXPECT_EQ(first.inhalationClass, 'M');
+  EXPECT_EQ(first.flag, '*');
+  EXPECT_EQ(ReadFormRecord(forms, 11).flag, ' ');
+  TableFile tree(run, Table::kTree);
+  std::vector<std::string> chain = ReadChain(tree, 44);  // U-238's chain
+  ASSERT_EQ(chain.size(), 4u);
+  EXPECT_EQ(chain[3], "U-234   ");
+}
+
+TEST_F(TablesFixture, RecordOutsideTheFileIsADamagedTable) {
+  const int beyond = TableFile(run, Table::kTable2).RecordCount() + 1;
+  for (int record : {0, -3, beyond}) {
+    SCOPED_TRACE(record);
+    TableFile table(run, Table::kTable2);
+    auto lines = ExpectStop([&] { table.Record(record); });
+    EXPECT_EQ(screen.RowText(5), "         *** File TABLE2.DAT is damaged.");
+    EXPECT_NE(screen.RowText(6).find("record " + std::to_string(record)), std::string::npos) << screen.RowText(6);
+    auto at = std::find(lines.begin(), lines.end(), Fit("*** File TABLE2.DAT is damaged.", 78));
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 3), "*** Abnormal Termination *** ");
+    std::filesystem::remove(dir.path() / "REPORT.LIS");
+  }
+}
+
+TEST_F(TablesFixture, ShortLastRecordIsADamagedTable) {
+  std::filesystem::path path = dir.path() / "XMPTCON.DAT";
+  auto size = std::filesystem::file_size(path);
+  std::filesystem::resize_file(path, size - 5);
+  TableFile table(run, Table::kXmptCon);
+  int last = static_cast<int>(size / 12);
+  EXPECT_EQ(table.RecordCount(), last - 1);
+  ExpectStop([&] { table.Record(last); });
+  EXPECT_NE(screen.RowText(6).find("cut short"), std::string::npos) << screen.RowText(6);
+}
+
+TEST_F(TablesFixture, MissingTableStopsTheRunAndClosesTheReport) {
+  std::filesystem::remove(dir.path() / "TABLE7.DAT");
+  auto lines = ExpectStop([&] { TableFile table(run, Table::kTable7); });
+  EXPECT_EQ(screen.RowText(5), "         *** File TABLE7.DAT not found.");
+  EXPECT_EQ(screen.RowText(7), "         Please see the User's Guide for further instructions.");
+  auto at = std::find(lines.begin(), lines.end(), Fit("*** File TABLE7.DAT not found.", 78));
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at - 1), " ");
+  EXPECT_EQ(*(at + 1), " ");
+  EXPECT_EQ(*(at + 2), "*** Abnormal Termination *** ");
+  EXPECT_EQ(lines.back(), "\f");
+}
+
+TEST_F(TablesFixture, ChainCountOutsideOneToNineteenIsDamaged) {
+  std::filesystem::path path = dir.path() / "TREE.DAT";
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const char twenty[4] = {20, 0, 0, 0};
+  file.seekp(0);
+  file.write(twenty, 4);  // the first chain header
+  file.close();
+  TableFile tree(run, Table::kTree);
+  ExpectStop([&] { ReadChain(tree, 1); });
+  EXPECT_NE(screen.RowText(6).find("20 members"), std::string::npos) << screen.RowText(6);
+}
+
+}  // namespace
+}  // namespace talven
