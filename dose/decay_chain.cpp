@@ -1,0 +1,94 @@
+#include "dose/decay_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace talven {
+
+namespace {
+
+// numerator / denominator; a zero denominator marks *singular instead of
+// producing an infinity or a NaN that later cut-offs could hide.
+double Divide(double numerator, double denominator, bool* singular) {
+  if (denominator == 0.0) {
+    *singular = true;
+    return 0.0;
+  }
+  return numerator / denominator;
+}
+
+bool FinitePositive(double value) {
+  return std::isfinite(value) && value > 0.0;
+}
+
+}  // namespace
+
+double DecayConstant(double halfLife) {
+  return kLn2 / halfLife;
+}
+
+bool ChainIsSolvable(int n, const ChainVector& lambda, const ChainVector& mu) {
+  if (n < 1 || n > kMaxChainMembers) return false;
+  for (int k = 0; k < n; ++k) {
+    if (!FinitePositive(lambda[k]) || !FinitePositive(mu[k])) return false;
+    for (int other = 0; other < k; ++other) {
+      if (mu[other] == mu[k]) return false;
+    }
+  }
+  return true;
+}
+
+ChainVector SolveChain(int n, const ChainVector& lambda, const ChainVector& mu,
+                       const ChainVector& a, const ChainVector& b, double t) {
+  n = std::clamp(n, 0, kMaxChainMembers);
+  ChainVector result{};
+
+  // Amounts and source rates in atoms: r = A / lambda, q = B / lambda. A
+  // member with lambda 0 can only be a source when it has nothing to give.
+  ChainVector r{}, q{};
+  std::array<bool, kMaxChainMembers> sourceSingular{};
+  for (int k = 0; k < n; ++k) {
+    bool singular = false;
+    if (a[k] != 0.0) r[k] = Divide(a[k], lambda[k], &singular);
+    if (b[k] != 0.0) q[k] = Divide(b[k], lambda[k], &singular);
+    sourceSingular[k] = singular;
+  }
+
+  ChainVector e{};
+  for (int w = 0; w < n; ++w) e[w] = std::exp(-std::min(kMaxExponent, mu[w] * t));
+
+  for (int j = 0; j < n; ++j) {
+    double sum = 0.0;
+    bool singular = false;
+    for (int l = 0; l <= j; ++l) {
+      if (r[l] == 0.0 && q[l] == 0.0 && !sourceSingular[l]) continue;
+      singular = singular || sourceSingular[l];
+
+      double product = 1.0;
+      for (int k = l; k < j; ++k) product *= lambda[k];
+      const double decayProduct = std::min(product, kMaxDecayProduct);
+
+      double s = 0.0;
+      for (int w = l; w <= j; ++w) {
+        double p = 1.0;
+        for (int m = l; m <= j; ++m) {
+          if (m != w) p *= mu[m] - mu[w];
+        }
+        s += Divide(r[l] * e[w], p, &singular);
+        if (q[l] != 0.0) s += Divide((1.0 - e[w]) * q[l], p * mu[w], &singular);
+      }
+      if (s < kChainCutOff) s = 0.0;
+      sum += decayProduct * s;
+    }
+    if (singular) {
+      result[j] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    sum *= lambda[j];
+    result[j] = sum < kChainCutOff ? 0.0 : sum;
+  }
+  return result;
+}
+
+}  // namespace talven
