@@ -1,0 +1,82 @@
+// talven-tables: builds the binary reference tables from their text
+// sources, writes a binary set back as sources, and checks a binary set.
+//
+// Exit status: 0 success, 1 errors found (build errors, check violations,
+// files that cannot be read or written), 2 wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/tables/compile.h"
+#include "tools/tables/dump.h"
+#include "tools/tables/table_check.h"
+#include "tools/tables/table_set.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: talven-tables build SRC DIR   compile the fifteen .tbl sources of SRC into the\n"
+    "                                     binary tables in DIR (created when needed)\n"
+    "       talven-tables dump DIR OUT    write the binary tables of DIR as .tbl sources\n"
+    "                                     into OUT\n"
+    "       talven-tables check DIR       verify the binary tables of DIR and list every\n"
+    "                                     problem found\n"
+    "       talven-tables --help          show this text\n"
+    "The source format is described in tools/tables/FORMAT.md.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "talven-tables: %s\n%s", problem, kUsage);
+  return 2;
+}
+
+int Build(const std::string& src, const std::string& dir) {
+  std::vector<std::string> errors;
+  if (talven::BuildTables(src, dir, &errors)) return 0;
+  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  std::fprintf(stderr, "talven-tables: build failed, %zu error%s; nothing written to %s\n",
+               errors.size(), errors.size() == 1 ? "" : "s", dir.c_str());
+  return 1;
+}
+
+int Dump(const std::string& dir, const std::string& out) {
+  std::string err;
+  if (talven::DumpTables(dir, out, &err)) return 0;
+  std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+  return 1;
+}
+
+int Check(const std::string& dir) {
+  talven::TableSet set;
+  std::string err;
+  if (!talven::LoadTableSet(dir, &set, &err)) {
+    std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+    return 1;
+  }
+  std::vector<std::string> problems;
+  if (talven::CheckTableSet(set, &problems)) {
+    std::printf("%s: all checks passed\n", dir.c_str());
+    return 0;
+  }
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  std::fprintf(stderr, "talven-tables: %s: %zu problem%s found\n", dir.c_str(), problems.size(),
+               problems.size() == 1 ? "" : "s");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const size_t operands = args.size() - 1;
+  if (command == "build") return operands == 2 ? Build(args[1], args[2]) : Usage("build takes SRC and DIR");
+  if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
+  if (command == "check") return operands == 1 ? Check(args[1]) : Usage("check takes DIR");
+  return Usage(("unknown command '" + command + "'").c_str());
+}
