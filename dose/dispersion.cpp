@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "dialogs/temperatures.h"
+#include "report/report_file.h"
+#include "report/text_format.h"
+
 namespace talven {
 
 namespace {
@@ -198,6 +202,47 @@ float DispersionFactorAt(const StackRecord& stack, int sameBuilding, float x, fl
     chi = PlumeFactor(x, 0.0, WakeArea(stack)) * f / wind;
   }
   return static_cast<float>(Clamp(chi));
+}
+
+// ---------------------------------------------------------------------------
+// The run-state operations.
+
+namespace {
+
+constexpr float kReplacementFlowRate = 0.3f;  // [m3/s]
+
+}  // namespace
+
+void CheckFlowRate(Run& run, int stackNumber) {
+  StackRecord& stack = run.problem.stack;
+  if (stack.flowRate > 0.0f) return;
+  WriteReportLine(run, 4, " ");
+  if (stackNumber > 0) {
+    WriteReportLine(run, 1, Fit("    The stack flow rate is zero or negative.  Stack number " + Digits(stackNumber) + ".", 78));
+  } else {
+    WriteReportLine(run, 1, "    The stack flow rate is zero or negative.");
+  }
+  WriteReportLine(run, 1, "    It has been set to 0.3 cubic meters/sec.");
+  WriteReportLine(run, 1, " ");
+  stack.flowRate = kReplacementFlowRate;
+}
+
+double ScreeningConcentration(Run& run, int stackCount, int stackNumber, float q, float x) {
+  ProblemState& p = run.problem;
+  StackRecord& stack = p.stack;
+  if (x <= 0.0f) return kMinDispersion;
+  if (stack.sameBuilding == 1) CheckFlowRate(run, stackCount > 1 ? stackNumber : 0);
+  PlumeRise rise = PlumeRise::kNone;
+  if (p.currentLevel == 4 && IsTallOrGroundLevel(stack) && stack.releaseHeight > 0.0f) {
+    GetTemperatures(run, stackNumber, &stack);
+    rise = PlumeRise::kAdded;
+  }
+  return ScreeningConcentrationAt(stack, q, x, p.downwindFraction, p.meanWindSpeed, rise);
+}
+
+float DispersionFactor(Run& run, int sameBuilding, float x, float f, float u) {
+  if (sameBuilding == 1) CheckFlowRate(run, 0);
+  return DispersionFactorAt(run.problem.stack, sameBuilding, x, f, u);
 }
 
 }  // namespace talven

@@ -32,6 +32,7 @@
 #pragma once
 
 #include "data/scratch_records.h"
+#include "driver/run_state.h"
 
 namespace talven {
 
@@ -89,5 +90,30 @@ double ScreeningConcentrationAt(const StackRecord& stack, float q, float x, floa
 // ask x > 0): a ground-level release at x = 0 gives the upper clamp.
 float DispersionFactorAt(const StackRecord& stack, int sameBuilding, float x, float f,
                          float u);
+
+// ---------------------------------------------------------------------------
+// The run-state operations. Both work on the current stack,
+// run.problem.stack, and may replace its flow rate; the caller writes the
+// stack record back for the change to last.
+
+// The flow-rate check: when the current stack's flow rate is zero or
+// negative, writes the report lines that say so and sets it to 0.3 m3/s.
+// A stack number above 0 is named in the report line ("Stack number N.").
+void CheckFlowRate(Run& run, int stackNumber);
+
+// The screening concentration [Ci/m3] of a release q [Ci/s] from the current
+// stack, stack `stackNumber` of `stackCount`, at distance x [m], with the
+// problem's downwind fraction and mean wind speed. For a same-building
+// stack (x > 0) the flow rate is checked first, naming the stack when there
+// are several. At Level 4 a tall stack's temperatures are obtained
+// (GetTemperatures) and its plume rise added.
+double ScreeningConcentration(Run& run, int stackCount, int stackNumber, float q, float x);
+
+// The Level 4 dispersion factor chi/Q [s/m3] of the current stack at
+// distance x [m], with the same-building value to apply, the wind toward
+// the point a fraction f of the time at speed u [m/s]. With sameBuilding 1
+// the flow rate is checked first (without a stack number). The stack's
+// temperatures must be known for a tall stack's plume rise.
+float DispersionFactor(Run& run, int sameBuilding, float x, float f, float u);
 
 }  // namespace talven

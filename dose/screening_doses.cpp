@@ -1,9 +1,143 @@
 #include "dose/screening_doses.h"
 
+#include "console/console.h"
+#include "data/reference_tables.h"
+#include "data/scratch_files.h"
+#include "dose/dispersion.h"
+#include "report/debug_reports.h"
+#include "report/text_format.h"
+
 namespace talven {
 
+namespace {
+
+std::string Line(std::string_view text) { return Fit(text, 78); }
+
+bool IsIodine(const NuclideRecord& nuclide) { return nuclide.name.compare(0, 2, "I-") == 0; }
+
+// The record number of a nuclide in a factor table; a nuclide that has none
+// (number 0) cannot be screened at this level, which the nuclide review
+// prevents, so the tables do not agree with each other.
+int FactorRecordNumber(Run& run, const NuclideRecord& nuclide, int index, Table table) {
+  int record = nuclide.index[index];
+  if (record < 1) {
+    StopForDamagedTable(run, InfoOf(table).fileName,
+                        Printf("Nuclide %s has no record in it (INDX.DAT gives record %d).",
+                               std::string(TrimRight(nuclide.name)).c_str(), record));
+  }
+  return record;
+}
+
+}  // namespace
+
+void ComputeScreeningConcentrations(Run& run) {
+  NuclidesFile nuclides(run);
+  StacksFile stacks(run);
+  const std::vector<StackNuclides> list = ListStackNuclides(nuclides);
+  const int stackCount = static_cast<int>(list.size());
+  for (const StackNuclides& s : list) {
+    run.problem.stack = ReadStack(stacks, s.stack);
+    run.problem.stackNuclideCount = s.count;
+    for (int r = s.header + 1; r <= s.header + s.count; ++r) {
+      NuclideRecord nuclide = ReadNuclide(nuclides, r);
+      nuclide.secondReal = static_cast<float>(ScreeningConcentration(
+          run, stackCount, s.stack, nuclide.releaseRate, run.problem.stack.receptorDistance));
+      WriteNuclide(nuclides, r, nuclide);
+    }
+    WriteStack(stacks, s.stack, run.problem.stack);
+  }
+}
+
+DoseResult ComputeScreeningDoses(Run& run, int level) {
+  const bool levelTwo = level == 2;
+  const Table factorTable = levelTwo ? Table::kTable2 : Table::kTable3;
+  const int factorIndex = levelTwo ? kIdxTable2 : kIdxTable3;
+  DoseResult external;
+  {
+    TableFile factors(run, factorTable);
+    NuclidesFile nuclides(run);
+    StacksFile stacks(run);
+    for (const StackNuclides& s : ListStackNuclides(nuclides)) {
+      run.problem.stack = ReadStack(stacks, s.stack);
+      for (int r = s.header + 1; r <= s.header + s.count; ++r) {
+        const NuclideRecord nuclide = ReadNuclide(nuclides, r);
+        const FactorRecord factor =
+            ReadFactorRecord(factors, FactorRecordNumber(run, nuclide, factorIndex, factorTable));
+        const float dose = nuclide.secondReal * factor.value;
+        external.r += dose;
+        if (IsIodine(nuclide)) external.s += dose;
+        if (DebugReportOn(run, kTableReport)) {
+          WriteDebugLine(run, 21, kTableReport, " ");
+          WriteDebugLine(run, 1, kTableReport,
+                         Line((levelTwo ? "    TABLE2: Nuclide " : "    TABLE3: Nuclide ") + nuclide.name));
+          WriteDebugLine(run, 1, kTableReport,
+                         Line("       Whole-body factor " + Printf("%10.2E", factor.value) + "  "));
+        }
+        if (DebugReportOn(run, kPathReport)) {
+          WriteDebugLine(run, 21, kPathReport, " ");
+          WriteDebugLine(run, 1, kPathReport,
+                         Line((levelTwo ? "    Doses for nuclide " : "    External doses for nuclide ") +
+                              nuclide.name + "  Stack " + Printf("%2d", s.stack)));
+          WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", dose) + "  "));
+        }
+      }
+    }
+  }
+  if (levelTwo) return external;
+
+  // Level 3: the food grown at the two farms.
+  DoseResult food;
+  TableFile foodFactors(run, Table::kTable7);
+  NuclidesFile nuclides(run);
+  StacksFile stacks(run);
+  const std::vector<StackNuclides> list = ListStackNuclides(nuclides);
+  const int stackCount = static_cast<int>(list.size());
+  for (const StackNuclides& s : list) {
+    run.problem.stack = ReadStack(stacks, s.stack);
+    const float flowRate = run.problem.stack.flowRate;
+    for (int r = s.header + 1; r <= s.header + s.count; ++r) {
+      const NuclideRecord nuclide = ReadNuclide(nuclides, r);
+      const FoodFactorRecord factor =
+          ReadFoodFactorRecord(foodFactors, FactorRecordNumber(run, nuclide, kIdxTable7, Table::kTable7));
+      const StackRecord& stack = run.problem.stack;
+      const double vegetableConcentration =
+          stack.vegetableFarmDistance == 0.0f
+              ? nuclide.secondReal
+              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate, stack.vegetableFarmDistance);
+      const double milkMeatConcentration =
+          stack.milkMeatFarmDistance == 0.0f
+              ? nuclide.secondReal
+              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate, stack.milkMeatFarmDistance);
+      const float dose = static_cast<float>(static_cast<double>(factor.vegetable) * vegetableConcentration +
+                                            static_cast<double>(factor.milkMeat) * milkMeatConcentration);
+      food.r += dose;
+      if (IsIodine(nuclide)) food.s += dose;
+      if (DebugReportOn(run, kTableReport)) {
+        WriteDebugLine(run, 21, kTableReport, " ");
+        WriteDebugLine(run, 1, kTableReport, Line("    TABLE7: Nuclide " + nuclide.name));
+        WriteDebugLine(run, 1, kTableReport, Line("       Vegetable factor " + Printf("%10.2E", factor.vegetable) + "  "));
+        WriteDebugLine(run, 1, kTableReport, Line("       Milk/meat factor " + Printf("%10.2E", factor.milkMeat) + "  "));
+      }
+      if (DebugReportOn(run, kPathReport)) {
+        WriteDebugLine(run, 21, kPathReport, " ");
+        WriteDebugLine(run, 1, kPathReport,
+                       Line("    L3 Ingestion dose for nuclide " + nuclide.name + "  Stack " + Printf("%2d", s.stack)));
+        WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", dose) + "  "));
+      }
+    }
+    // A flow rate replaced at a farm (possible only when the receptor itself
+    // needed none) is kept, so that it is reported once.
+    if (run.problem.stack.flowRate != flowRate) WriteStack(stacks, s.stack, run.problem.stack);
+  }
+  DoseResult total;
+  total.r = food.r + external.r;
+  total.s = food.s + external.s;
+  return total;
+}
+
 DoseResult ComputeLevelTwoThreeDoses(Run& run) {
-  StopForMissingComputation(run, run.problem.currentLevel == 2 ? "Level 2 doses" : "Level 3 doses");
+  ComputeScreeningConcentrations(run);
+  return ComputeScreeningDoses(run, run.problem.currentLevel);
 }
 
 }  // namespace talven

@@ -1,0 +1,300 @@
+#include "dose/screening_doses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/console.h"
+#include "console/virtual_screen.h"
+#include "data/nuclide_lookup.h"
+#include "data/scratch_files.h"
+#include "data/table_layouts.h"
+#include "report/debug_reports.h"
+#include "report/report_file.h"
+#include "report/text_format.h"
+#include "tests/harness/scripted_run.h"
+
+namespace talven {
+namespace {
+
+// Whole-body factors of the fixture tables [mrem/yr per Ci/m3]:
+// TABLE2.tbl, TABLE3.tbl and TABLE7.tbl (vegetables, milk/meat).
+struct Factors {
+  const char* name;
+  float level2, level3, vegetable, milkMeat;
+};
+constexpr Factors kCs137 = {"CS-137", 1.0E+13f, 2.0E+12f, 4.0E+12f, 3.0E+12f};
+constexpr Factors kI131 = {"I-131", 5.0E+12f, 3.0E+11f, 1.0E+12f, 3.0E+12f};
+constexpr Factors kIn111 = {"IN-111", 1.5E+10f, 9.0E+09f, 3.0E+09f, 1.0E+09f};
+
+// The plume of a ground-level release written out: sigma_z = 0.06 x /
+// sqrt(1 + 0.0015 x), no wake, plume height 0 so exp(-t) = 1, P = 2.032 /
+// (x sigma_z); C = f Q P / U.
+double GroundLevelConcentration(double q, double x, double f, double u) {
+  const double sigma = 0.06 * x / std::sqrt(1.0 + 0.0015 * x);
+  return f * q * (2.032 / (x * sigma)) / u;
+}
+
+struct Nuclide {
+  Factors factors;
+  float releaseRate;  // [Ci/s]
+};
+
+struct DosesFixture : ::testing::Test {
+  testing::TempDir dir;
+  VirtualScreen screen;
+  talven::Run run;
+  void SetUp() override {
+    run.terminal = &screen;
+    run.workDir = dir.path();
+    run.problem.date = testing::TestDate();
+    run.problem.meanWindSpeed = 2.0f;
+    testing::CopyTables(testing::FixtureTables(), dir.path());
+    screen.AddAnswers({"REPORT.LIS"});
+    OpenReportFile(run);
+    StartNewPage(run);
+  }
+  // The problem data: the nuclides of each stack and each stack's record.
+  void WriteProblem(const std::vector<std::vector<Nuclide>>& nuclides, const std::vector<StackRecord>& stacks) {
+    run.problem.stackCount = static_cast<int>(stacks.size());
+    NuclidesFile file(run);
+    WriteCount(file, 1, static_cast<int>(nuclides.size()));
+    int record = 2;
+    for (const auto& list : nuclides) {
+      WriteCount(file, record++, static_cast<int>(list.size()));
+      for (const Nuclide& n : list) {
+        NuclideRecord r;
+        r.name = PadName(n.factors.name);
+        ASSERT_TRUE(LookUpNuclide(run, &r.name, &r.index)) << n.factors.name;
+        r.index[kIdxForm] = r.index[kIdxFormHeader] + 1;
+        r.releaseRate = n.releaseRate;
+        WriteNuclide(file, record++, r);
+      }
+    }
+    StacksFile stackFile(run);
+    for (size_t s = 0; s < stacks.size(); ++s) WriteStack(stackFile, static_cast<int>(s + 1), stacks[s]);
+  }
+  std::vector<float> Concentrations() {
+    NuclidesFile file(run);
+    std::vector<float> c;
+    for (const StackNuclides& s : ListStackNuclides(file)) {
+      for (int r = s.header + 1; r <= s.header + s.count; ++r) c.push_back(ReadNuclide(file, r).secondReal);
+    }
+    return c;
+  }
+  StackRecord Stack(int s) {
+    StacksFile file(run);
+    return ReadStack(file, s);
+  }
+  std::vector<std::string> ReportBody() {
+    CloseReportFile(run);
+    auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+    return std::vector<std::string>(lines.begin() + 3, lines.end() - 4);
+  }
+};
+
+StackRecord GroundLevelStack(float distance) {
+  StackRecord s;
+  s.releaseHeight = 0.0f;
+  s.receptorDistance = distance;
+  return s;
+}
+
+TEST_F(DosesFixture, LevelTwoIsConcentrationTimesFactorWithTheIodinePart) {
+  const std::vector<Nuclide> list = {{kCs137, 1.0E-6f}, {kI131, 2.0E-7f}, {kIn111, 3.0E-6f}};
+  WriteProblem({list}, {GroundLevelStack(100.0f)});
+  run.problem.currentLevel = 2;
+  const DoseResult result = ComputeLevelTwoThreeDoses(run);
+
+  // Concentrations in single precision as stored, doses summed in single
+  // precision: the program's arithmetic, so the match is to float rounding.
+  float total = 0.0f, iodine = 0.0f;
+  std::vector<float> c = Concentrations();
+  ASSERT_EQ(c.size(), 3u);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const double expected = GroundLevelConcentration(list[i].releaseRate, 100.0, 0.25, 2.0);
+    EXPECT_NEAR(c[i], expected, 1e-6 * expected) << list[i].factors.name;
+    const float dose = static_cast<float>(expected) * list[i].factors.level2;
+    total += dose;
+    if (i == 1) iodine += dose;  // I-131; IN-111 is indium, not an iodine
+  }
+  EXPECT_NEAR(result.r, total, 1e-5 * total);
+  EXPECT_NEAR(result.s, iodine, 1e-5 * iodine);
+  // With the fixture's factors: C(CS-137) = 0.25 x 1E-6 x 2.032 / (100 x
+  // 5.5950...) / 2 = 4.5397E-10 Ci/m3, times 1E13 = 4540 mrem/yr.
+  EXPECT_NEAR(c[0] * 1.0E13f, 4539.7, 0.1);
+  EXPECT_TRUE(ReportBody().empty());  // nothing to report
+}
+
+TEST_F(DosesFixture, LevelThreeAddsTheFoodFromBothFarms) {
+  struct Case {
+    const char* what;
+    float vegetableFarm, milkMeatFarm;  // [m], 0 = at home
+  };
+  const Case cases[] = {{"both at home", 0.0f, 0.0f}, {"farms away", 400.0f, 1500.0f}, {"one each", 0.0f, 800.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<Nuclide> list = {{kCs137, 1.0E-6f}, {kI131, 2.0E-7f}};
+    StackRecord stack = GroundLevelStack(150.0f);
+    stack.vegetableFarmDistance = k.vegetableFarm;
+    stack.milkMeatFarmDistance = k.milkMeatFarm;
+    WriteProblem({list}, {stack});
+    run.problem.currentLevel = 3;
+    const DoseResult result = ComputeLevelTwoThreeDoses(run);
+    double total = 0.0, iodine = 0.0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const double q = list[i].releaseRate;
+      const double c = GroundLevelConcentration(q, 150.0, 0.25, 2.0);
+      const double cv = k.vegetableFarm == 0.0f ? c : GroundLevelConcentration(q, k.vegetableFarm, 0.25, 2.0);
+      const double cm = k.milkMeatFarm == 0.0f ? c : GroundLevelConcentration(q, k.milkMeatFarm, 0.25, 2.0);
+      const double dose = c * list[i].factors.level3 + cv * list[i].factors.vegetable + cm * list[i].factors.milkMeat;
+      total += dose;
+      if (i == 1) iodine += dose;
+    }
+    EXPECT_NEAR(result.r, total, 1e-5 * total);
+    EXPECT_NEAR(result.s, iodine, 1e-5 * iodine);
+  }
+}
+
+TEST_F(DosesFixture, SameBuildingZeroFlowIsReplacedAndReportedOncePerStack) {
+  // Two stacks on the receptor's building (release height 10 in the wake of
+  // a 20 m building); stack 2 has no flow rate.
+  StackRecord stack;
+  stack.releaseHeight = 10.0f;
+  stack.buildingHeight = 20.0f;
+  stack.stackDiameter = 1.0f;
+  stack.sameBuilding = 1;
+  stack.flowRate = 2.0f;
+  stack.receptorDistance = 2.0f;  // within 3 D: C = Q / V
+  stack.smallerBuildingDimension = 10.0f;
+  stack.vegetableFarmDistance = 300.0f;
+  stack.milkMeatFarmDistance = 0.0f;
+  StackRecord second = stack;
+  second.flowRate = 0.0f;
+  second.receptorDistance = 50.0f;  // beyond 3 D: C = 30 Q / (x^2 U)
+  WriteProblem({{{kCs137, 1.0E-6f}}, {{kCs137, 2.0E-6f}, {kI131, 1.0E-6f}}}, {stack, second});
+  run.problem.currentLevel = 3;
+  const DoseResult result = ComputeLevelTwoThreeDoses(run);
+
+  std::vector<float> c = Concentrations();
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_FLOAT_EQ(c[0], 1.0E-6f / 2.0f);
+  EXPECT_FLOAT_EQ(c[1], 30.0f * 2.0E-6f / (50.0f * 50.0f * 2.0f));
+  EXPECT_FLOAT_EQ(c[2], 30.0f * 1.0E-6f / (50.0f * 50.0f * 2.0f));
+  EXPECT_EQ(Stack(1).flowRate, 2.0f);
+  EXPECT_EQ(Stack(2).flowRate, 0.3f);
+
+  // Farms: at 300 m from a same-building release the rule is still 30 Q /
+  // (x^2 U); the milk-and-meat farm is at home.
+  auto farm = [](double q) { return 30.0 * q / (300.0 * 300.0 * 2.0); };
+  double expected = 0.5E-6 * kCs137.level3 + farm(1.0E-6) * kCs137.vegetable + 0.5E-6 * kCs137.milkMeat;
+  const double c2 = 30.0 * 2.0E-6 / (50.0 * 50.0 * 2.0), c3 = 30.0 * 1.0E-6 / (50.0 * 50.0 * 2.0);
+  expected += c2 * kCs137.level3 + farm(2.0E-6) * kCs137.vegetable + c2 * kCs137.milkMeat;
+  const double iodine = c3 * kI131.level3 + farm(1.0E-6) * kI131.vegetable + c3 * kI131.milkMeat;
+  expected += iodine;
+  EXPECT_NEAR(result.r, expected, 1e-5 * expected);
+  EXPECT_NEAR(result.s, iodine, 1e-5 * iodine);
+
+  // Reported once, in the concentration step, with the stack's number.
+  EXPECT_EQ(ReportBody(), (std::vector<std::string>{
+                              " ",
+                              Fit("    The stack flow rate is zero or negative.  Stack number 2.", 78),
+                              "    It has been set to 0.3 cubic meters/sec.",
+                              " ",
+                          }));
+}
+
+TEST_F(DosesFixture, AStackWithoutNuclidesContributesNothing) {
+  WriteProblem({{}, {{kCs137, 1.0E-6f}}}, {GroundLevelStack(100.0f), GroundLevelStack(200.0f)});
+  run.problem.currentLevel = 2;
+  const DoseResult result = ComputeLevelTwoThreeDoses(run);
+  const float c = static_cast<float>(GroundLevelConcentration(1.0E-6, 200.0, 0.25, 2.0));
+  EXPECT_NEAR(result.r, c * kCs137.level2, 1e-5 * c * kCs137.level2);
+  EXPECT_EQ(result.s, 0.0f);
+}
+
+TEST_F(DosesFixture, ReceptorAtZeroDistanceGetsTheLowerClamp) {
+  WriteProblem({{{kI131, 1.0E-3f}}}, {GroundLevelStack(0.0f)});
+  run.problem.currentLevel = 2;
+  const DoseResult result = ComputeLevelTwoThreeDoses(run);
+  EXPECT_FLOAT_EQ(Concentrations()[0], 1.0E-32f);
+  EXPECT_FLOAT_EQ(result.r, 1.0E-32f * kI131.level2);
+}
+
+TEST_F(DosesFixture, DiagnosticLinesOfTheTableAndPathReports) {
+  run.problem.privilegedUser = true;
+  run.problem.pathReport = true;
+  run.problem.tableReport = true;
+  WriteDebugLine(run, 0, kPathReport, "OpenReportFile");
+  StackRecord stack = GroundLevelStack(100.0f);
+  stack.vegetableFarmDistance = 0.0f;
+  stack.milkMeatFarmDistance = 0.0f;
+  WriteProblem({{}, {{kCs137, 1.0E-6f}}}, {stack, stack});
+  run.problem.currentLevel = 3;
+  const DoseResult result = ComputeLevelTwoThreeDoses(run);
+  const float c = Concentrations()[0];
+  const float external = c * kCs137.level3;
+  const float food = static_cast<float>(static_cast<double>(kCs137.vegetable) * c +
+                                        static_cast<double>(kCs137.milkMeat) * c);
+  EXPECT_FLOAT_EQ(result.r, food + external);
+  auto line = [](int keep, const std::string& text) { return Printf("%2d", keep) + Fit(text, 78); };
+  EXPECT_EQ(run.debug.lines[kTableReport - 1],
+            (std::vector<std::string>{
+                "21 ", line(1, "    TABLE3: Nuclide CS-137  "), line(1, "       Whole-body factor   2.00E+12  "),
+                "21 ", line(1, "    TABLE7: Nuclide CS-137  "), line(1, "       Vegetable factor   4.00E+12  "),
+                line(1, "       Milk/meat factor   3.00E+12  ")}));
+  EXPECT_EQ(run.debug.lines[kPathReport - 1],
+            (std::vector<std::string>{
+                "21 ", line(1, "    External doses for nuclide CS-137    Stack  2"),
+                line(1, "       WHOLE BODY " + Printf("%10.3E", external) + "  "),
+                "21 ", line(1, "    L3 Ingestion dose for nuclide CS-137    Stack  2"),
+                line(1, "       WHOLE BODY " + Printf("%10.3E", food) + "  ")}));
+  // Level 2 names its own table and dose lines.
+  run.debug.lines = {};
+  run.problem.currentLevel = 2;
+  ComputeLevelTwoThreeDoses(run);
+  EXPECT_EQ(run.debug.lines[kTableReport - 1][1], line(1, "    TABLE2: Nuclide CS-137  "));
+  EXPECT_EQ(run.debug.lines[kPathReport - 1][1], line(1, "    Doses for nuclide CS-137    Stack  2"));
+}
+
+TEST_F(DosesFixture, NoDiagnosticLinesWithTheSwitchesOff) {
+  WriteDebugLine(run, 0, kPathReport, "OpenReportFile");
+  WriteProblem({{{kCs137, 1.0E-6f}}}, {GroundLevelStack(100.0f)});
+  run.problem.currentLevel = 2;
+  ComputeLevelTwoThreeDoses(run);
+  for (const auto& lines : run.debug.lines) EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(DosesFixture, AMissingFactorRecordIsADamagedTable) {
+  WriteProblem({{{kCs137, 1.0E-6f}}}, {GroundLevelStack(100.0f)});
+  {
+    // CS-137 with no Level 2 record, as a nuclide that only Level 4 can
+    // screen would have.
+    NuclidesFile file(run);
+    NuclideRecord n = ReadNuclide(file, 3);
+    n.index[kIdxTable2] = 0;
+    WriteNuclide(file, 3, n);
+  }
+  run.problem.currentLevel = 2;
+  try {
+    ComputeLevelTwoThreeDoses(run);
+    ADD_FAILURE() << "the run went on";
+  } catch (const RunStopped&) {
+  }
+  EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE2.DAT is damaged.");
+  EXPECT_EQ(std::string(TrimRight(screen.Row(6).substr(9))),
+            "*** Nuclide CS-137 has no record in it (INDX.DAT gives record 0).");
+  auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "*** Abnormal Termination *** "), lines.end());
+}
+
+TEST_F(DosesFixture, AMissingFoodTableStopsTheRun) {
+  WriteProblem({{{kCs137, 1.0E-6f}}}, {GroundLevelStack(100.0f)});
+  std::filesystem::remove(dir.path() / "TABLE7.DAT");
+  run.problem.currentLevel = 3;
+  EXPECT_THROW(ComputeLevelTwoThreeDoses(run), RunStopped);
+  EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE7.DAT not found.");
+}
+
+}  // namespace
+}  // namespace talven
