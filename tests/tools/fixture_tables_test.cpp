@@ -19,7 +19,7 @@ std::vector<std::string> ChainOf(const TableSet& set, std::string_view name) {
   return members;
 }
 
-TEST(TablesFixture, NameListAndUseFlags) {
+TEST(FixtureTableValues, NameListAndUseFlags) {
   const TableSet set = LoadFixtureTables();
   const NameList list = ReadNameList(set);
   EXPECT_TRUE(list.endFound);
@@ -48,7 +48,7 @@ TEST(TablesFixture, NameListAndUseFlags) {
   }
 }
 
-TEST(TablesFixture, LevelFourOnlyNuclides) {
+TEST(FixtureTableValues, LevelFourOnlyNuclides) {
   const TableSet set = LoadFixtureTables();
   // TE-132 and the daughters have no Level 1, 2 or 3 entries.
   for (const char* name : {"TE-132", "XE-131M", "BA-137M", "RB-88", "TC-99M", "Y-90", "TH-234",
@@ -64,7 +64,7 @@ TEST(TablesFixture, LevelFourOnlyNuclides) {
   }
 }
 
-TEST(TablesFixture, LevelOneLimitsOfIodine131) {
+TEST(FixtureTableValues, LevelOneLimitsOfIodine131) {
   const TableSet set = LoadFixtureTables();
   const FactorRecord con =
       DecodeFactorRecord(RecordAt(set, Table::kXmptCon, IndexNumberOf(set, "I-131", 14)));
@@ -75,7 +75,7 @@ TEST(TablesFixture, LevelOneLimitsOfIodine131) {
   EXPECT_EQ(pos.limit, (std::array<float, 3>{4.0f, 4.0e3f, 4.0e6f}));
 }
 
-TEST(TablesFixture, InhalationFormsOfCobalt60) {
+TEST(FixtureTableValues, InhalationFormsOfCobalt60) {
   const TableSet set = LoadFixtureTables();
   const int32_t header = IndexNumberOf(set, "CO-60", 9);
   ASSERT_EQ(DecodeFormHeaderRecord(RecordAt(set, Table::kTable21, header)).formCount, 3);
@@ -92,7 +92,7 @@ TEST(TablesFixture, InhalationFormsOfCobalt60) {
   EXPECT_EQ(DecodeFormRecord(RecordAt(set, Table::kTable21, pu + 1)).flag, ' ');
 }
 
-TEST(TablesFixture, DecayChains) {
+TEST(FixtureTableValues, DecayChains) {
   const TableSet set = LoadFixtureTables();
   using Chain = std::vector<std::string>;
   EXPECT_EQ(ChainOf(set, "I-131"), (Chain{"I-131", "XE-131M"}));
@@ -106,7 +106,7 @@ TEST(TablesFixture, DecayChains) {
   EXPECT_EQ(ChainOf(set, "XE-131M"), (Chain{"XE-131M"}));
 }
 
-TEST(TablesFixture, LevelFourParameters) {
+TEST(FixtureTableValues, LevelFourParameters) {
   TableSet plain = LoadFixtureTables();
   TableSet modified;
   std::string err;
@@ -136,7 +136,7 @@ TEST(TablesFixture, LevelFourParameters) {
   EXPECT_EQ(Trimmed(modFlag.note), "TEST NOTE: RMCONR CHANGED");
 }
 
-TEST(TablesFixture, ModifiedSetDiffersOnlyInTableL4) {
+TEST(FixtureTableValues, ModifiedSetDiffersOnlyInTableL4) {
   const fs::path plain = TALVEN_FIXTURE_TABLE_SOURCES;
   const fs::path modified = fs::path(TALVEN_SOURCE_DIR) / "tests/fixtures/tables-modified";
   for (const TableInfo& info : AllTables()) {
