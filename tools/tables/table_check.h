@@ -1,7 +1,23 @@
 // Verification of a binary reference table set: the rules the program
-// relies on when it reads the tables (every record number it follows lands
-// on a record, every form list and decay chain is whole, the Level 4
-// parameter file has its three records).
+// relies on when it reads the tables.
+//
+//   - all fifteen files present, each a whole number of records;
+//   - NUCS.DAT has an "END" record within its first 1000 records, so the
+//     list holds at most 999 names (the program would also take 1000 names
+//     without END, but a list that fills all 1000 records cannot be told
+//     from one cut short, so we require the END);
+//   - INDX.DAT has a record for every listed name, and its index numbers 3,
+//     4, 7 to 16 name records of their files; 3, 4, 7, 14 and 15 may be 0
+//     (no lower-level entry), and every one may be 0 when index number 1 is
+//     0;
+//   - every form header an index number 9 names has 1 or more forms, all
+//     inside the file, and at most one default ("*") form;
+//   - every chain an index number 13 names has 1 to 19 members inside the
+//     file, each on the name list, member 1 the nuclide itself, no two with
+//     equal half-lives (equal decay constants);
+//   - TABLEL4.DAT has exactly 3 records;
+//   - every record an index number names begins with the nuclide's name
+//     (TABLEB2.DAT: its element's symbol), and so does its INDX.DAT record.
 //
 // The checks are a list of independent functions (TableChecks()). Each
 // one reads the set through the guarded helpers of table_set.h, appends
