@@ -10,7 +10,8 @@ namespace talven {
 // For the stack `stackNumber` whose data are in *stack: at Level 4 asks the
 // air and stack temperatures that are not yet given (default 55 deg F),
 // reports them, and computes the air and stack gas densities; does nothing
-// when source and receptor are on the same building.
+// when source and receptor are on the same building. The stack count and
+// the level come from run.problem.
 void GetTemperatures(Run& run, int stackNumber, StackRecord* stack);
 
 }  // namespace talven
