@@ -14,8 +14,8 @@ namespace talven {
 
 namespace {
 
-constexpr float kCloseFarm = 100.0f;   // [m]: a farm nearer than this (not at home) is unusually close
-constexpr float kFarFarm = 5000.0f;    // [m]: a farm farther than this is unusually far
+constexpr float kCloseFarm = 100.0f;     // [m]: a farm nearer than this (not at home) is unusually close
+constexpr float kFarFarm = 5000.0f;      // [m]: a farm farther than this is unusually far
 constexpr float kHomeDistance = 0.001f;  // [m]: a kept distance below this is a farm at home
 
 std::string Line(std::string_view text) { return Fit(text, 78); }
@@ -39,12 +39,12 @@ void AskLevelThreeFarms(Run& run, int stackNumber, StackRecord* stack) {
   ShowText(run, 10, 8, "      and meat at HOME, type in an H.");
   ShowText(run, 11, 8, "                  ----             -");
   const int stackCount = run.problem.stackCount;
-  AskFarmDistance(run, "VEGETABLES", kUnusualVegetableFarm, stack->sameBuilding, &stack->vegetableFarmDistance,
-                  &stack->vegetableFarmHome);
+  AskFarmDistance(run, "VEGETABLES", kUnusualVegetableFarm, stack->sameBuilding,
+                  &stack->vegetableFarmDistance, &stack->vegetableFarmHome);
   ReportFarmDistance(run, "VEGETABLES", stack->vegetableFarmDistance, stackCount, stackNumber);
   ClearRows(run, 12);
-  AskFarmDistance(run, "MILK and MEAT", kUnusualMilkMeatFarm, stack->sameBuilding, &stack->milkMeatFarmDistance,
-                  &stack->milkMeatFarmHome);
+  AskFarmDistance(run, "MILK and MEAT", kUnusualMilkMeatFarm, stack->sameBuilding,
+                  &stack->milkMeatFarmDistance, &stack->milkMeatFarmHome);
   ReportFarmDistance(run, "MILK and MEAT", stack->milkMeatFarmDistance, stackCount, stackNumber);
 }
 
@@ -75,7 +75,8 @@ bool MatchLevelThreeFarm(Run& run, int stackNumber, StackRecord* stack) {
     stack->meatFarmDistance = f;
     stack->meatFarmHome = stack->milkMeatFarmHome;
     ShowText(run, 19, 8, "I have changed the distance to the farm producing");
-    ShowText(run, 20, 8, f != 0.0f ? "MEAT to: " + Printf("%8.1f", f) + " meters." : std::string("MEAT to HOME."));
+    ShowText(run, 20, 8,
+             f != 0.0f ? "MEAT to: " + Printf("%8.1f", f) + " meters." : std::string("MEAT to HOME."));
     ShowText(run, 23, 8, "Please press the \"Enter\" key to continue.");
     ReadKeyboardLine(run);
   } else {
@@ -102,8 +103,8 @@ void AskLevelFourFarms(Run& run, int stackNumber, StackRecord* stack) {
     ShowText(run, 11, 8, "                  ----             -");
   }
   if (stack->vegetableFarmDistance < 0.0f) {
-    AskFarmDistance(run, "VEGETABLES", kUnusualVegetableFarm, stack->sameBuilding, &stack->vegetableFarmDistance,
-                    &stack->vegetableFarmHome);
+    AskFarmDistance(run, "VEGETABLES", kUnusualVegetableFarm, stack->sameBuilding,
+                    &stack->vegetableFarmDistance, &stack->vegetableFarmHome);
     ReportFarmDistance(run, "VEGETABLES", stack->vegetableFarmDistance, stackCount, stackNumber);
   }
   bool asked = false;
@@ -228,8 +229,8 @@ void ReportFarmDistance(Run& run, std::string_view kind, float distance, int sta
   if (distance > 0.0f) {
     WriteReportLine(run, 2, "        Distance from the SOURCE to the FARM producing");
     const int meters = Truncate(distance);
-    std::string field = meters <= 999    ? Printf("%3d", meters)
-                        : meters <= 9999 ? Printf("%4d", meters)
+    std::string field = meters <= 999     ? Printf("%3d", meters)
+                        : meters <= 9999  ? Printf("%4d", meters)
                         : meters <= 99999 ? Printf("%5d", meters)
                                           : std::string(5, '*');
     std::string line = Line("        " + name + " is " + field + " meters.");

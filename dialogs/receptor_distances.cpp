@@ -16,14 +16,15 @@ namespace {
 constexpr std::string_view kDirectionNames[16] = {"S  ", "SSW", "SW ", "WSW", "W  ", "WNW", "NW ", "NNW",
                                                   "N  ", "NNE", "NE ", "ENE", "E  ", "ESE", "SE ", "SSE"};
 
-constexpr float kCloseReceptor = 3.0f;   // [m]: nearer than this is unusually close
-constexpr float kFarReceptor = 500.0f;   // [m]: farther than this is unusually far
+constexpr float kCloseReceptor = 3.0f;          // [m]: nearer than this is unusually close
+constexpr float kFarReceptor = 500.0f;          // [m]: farther than this is unusually far
 constexpr float kSmallestFileDistance = 0.01f;  // [m]: a file distance must be above this
 
 // "ENTER DATA FOR STACK " + the stack number as %2d + "." at row 1, only
 // with several stacks.
 void ShowHeading(Run& run, int stackNumber) {
-  if (run.problem.stackCount > 1) ShowText(run, 1, 8, "ENTER DATA FOR STACK " + Printf("%2d", stackNumber) + ".");
+  if (run.problem.stackCount > 1)
+    ShowText(run, 1, 8, "ENTER DATA FOR STACK " + Printf("%2d", stackNumber) + ".");
 }
 
 // True for the file, false for the keyboard.
@@ -126,8 +127,9 @@ void ShowDistanceLines(Run& run, const std::array<float, 16>& distances) {
   for (int p = 1; p <= 8; ++p) {
     const int left = ElementAtPosition(p);
     const int right = ElementAtPosition(p + 8);
-    std::string line = std::string(11, ' ') + Printf("%2d", p) + "  " + std::string(ReceptorDirectionName(left)) +
-                       " " + Printf("%8.1f", static_cast<double>(distances[left - 1])) + "   |  " +
+    std::string line = std::string(11, ' ') + Printf("%2d", p) + "  " +
+                       std::string(ReceptorDirectionName(left)) + " " +
+                       Printf("%8.1f", static_cast<double>(distances[left - 1])) + "   |  " +
                        Printf("%2d", p + 8) + "  " + std::string(ReceptorDirectionName(right)) + " " +
                        Printf("%8.1f", static_cast<double>(distances[right - 1]));
     ShowText(run, 5 + p, 0, Fit(line, 78));
@@ -201,10 +203,12 @@ std::string SaveDistances(Run& run, int stackNumber, const std::array<float, 16>
   }
 }
 
-void ReportDistances(Run& run, std::string_view fileName, bool modified, const std::array<float, 16>& distances) {
+void ReportDistances(Run& run, std::string_view fileName, bool modified,
+                     const std::array<float, 16>& distances) {
   const int c = run.problem.stackCount > 1 ? 8 : 5;
-  const std::string title = std::string(modified ? "STACK DISTANCES, MODIFIED FILE: " : "STACK DISTANCES, FILE: ") +
-                            Fit(fileName, 40);
+  const std::string title =
+      std::string(modified ? "STACK DISTANCES, MODIFIED FILE: " : "STACK DISTANCES, FILE: ") +
+      Fit(fileName, 40);
   WriteReportLine(run, 22, " ");
   WriteReportLine(run, 1, Fit(std::string(c + 3, ' ') + title, 78));
   WriteReportLine(run, 1, " ");
@@ -363,8 +367,8 @@ DistanceFileRead ReadDistanceFile(std::string_view text, std::array<float, 16>* 
 std::string DistanceFileText(const std::array<float, 16>& distances) {
   std::string text = " STACK DISTANCES FILE CREATED FROM KEYBOARD.\n DIR  DISTANCE\n";
   for (int k = 1; k <= 16; ++k) {
-    text += "'" + std::string(ReceptorDirectionName(k)) + "'" + Printf("%9.2E", static_cast<double>(distances[k - 1])) +
-            "\n";
+    text += "'" + std::string(ReceptorDirectionName(k)) + "'" +
+            Printf("%9.2E", static_cast<double>(distances[k - 1])) + "\n";
   }
   return text;
 }

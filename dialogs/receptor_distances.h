@@ -39,8 +39,8 @@ int ElementAtPosition(int position);
 // Outcome of reading a stack distance file.
 struct DistanceFileRead {
   bool ok = false;
-  int badLine = 0;        // the data line (1..16) that is wrong
-  std::string lineText;   // the text of the last file line read for it
+  int badLine = 0;       // the data line (1..16) that is wrong
+  std::string lineText;  // the text of the last file line read for it
 };
 
 // Reads the 16 distances of a stack distance file's text into *distances.

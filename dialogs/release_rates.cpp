@@ -24,10 +24,10 @@ bool PerYear(const Run& run) { return run.problem.unitsAnswer[0] == 'Y'; }
 // A nuclide with what the screens and the report show of its inhalation
 // form.
 struct RateEntry {
-  int record = 0;               // record number in "_NUCLIDES.TMP"
+  int record = 0;  // record number in "_NUCLIDES.TMP"
   NuclideRecord nuclide;
   char inhalationClass = ' ';
-  bool defaultForm = true;      // the form's flag is "*"
+  bool defaultForm = true;  // the form's flag is "*"
 };
 
 // "(" + class + ")" for the default form, "(" + class + "*)" for another.

@@ -42,7 +42,9 @@ const SiteQuestion kStackDiameter = {
 
 const SiteQuestion kBuildingLength = {
     3,
-    {{{5, "I need the building length."}, {7, "See the User's Guide for definition of building length."}, {}}},
+    {{{5, "I need the building length."},
+      {7, "See the User's Guide for definition of building length."},
+      {}}},
     {{{9, "Please type in a value for the BUILDING LENGTH (meters): "}, {}}},
     11,
     {{RefuseAtOrBelow(0.1f, "*** The building LENGTH must be greater than 0.1 meters."), {}}},
@@ -110,8 +112,10 @@ void AskHeights(Run& run, StackPass* pass, StackRecord* stack) {
     AskReleaseHeight(run, pass->stackCount, pass->stackNumber, &stack->releaseHeight);
   }
   WriteHeadingIfPending(run, pass);
-  ReportSiteValue(run, pass->stackCount, "Release height " + MetersWithDigits(stack->releaseHeight) + " meters.");
-  ReportSiteValue(run, pass->stackCount, "Building height " + MetersWithDigits(stack->buildingHeight) + " meters.");
+  ReportSiteValue(run, pass->stackCount,
+                  "Release height " + MetersWithDigits(stack->releaseHeight) + " meters.");
+  ReportSiteValue(run, pass->stackCount,
+                  "Building height " + MetersWithDigits(stack->buildingHeight) + " meters.");
 }
 
 void AskSameBuilding(Run& run, StackPass* pass, StackRecord* stack) {
@@ -130,14 +134,16 @@ void AskStackDiameter(Run& run, StackPass* pass, StackRecord* stack) {
   stack->stackDiameter =
       AskSiteValue(run, kStackDiameter, pass->stackCount, pass->stackNumber, stack->stackDiameter);
   WriteHeadingIfPending(run, pass);
-  ReportSiteValue(run, pass->stackCount, "Stack diameter " + Printf("%5.2f", stack->stackDiameter) + " meters.");
+  ReportSiteValue(run, pass->stackCount,
+                  "Stack diameter " + Printf("%5.2f", stack->stackDiameter) + " meters.");
 }
 
 void AskBuildingLength(Run& run, StackPass* pass, StackRecord* stack) {
   stack->buildingLength =
       AskSiteValue(run, kBuildingLength, pass->stackCount, pass->stackNumber, stack->buildingLength);
   WriteHeadingIfPending(run, pass);
-  ReportSiteValue(run, pass->stackCount, "Building length " + MetersWithDigits(stack->buildingLength) + " meters.");
+  ReportSiteValue(run, pass->stackCount,
+                  "Building length " + MetersWithDigits(stack->buildingLength) + " meters.");
 }
 
 void AskWidth(Run& run, StackPass* pass, StackRecord* stack) {
@@ -185,7 +191,8 @@ void AskStack(Run& run, StackPass* pass, bool* meteorologyAsked) {
       if (stack->buildingWidth < 0.0f) AskWidth(run, pass, stack);
     } else if (wake || !windRose) {
       WriteHeadingIfPending(run, pass);
-      AskReceptorDistance(run, pass->stackCount, pass->stackNumber, stack->sameBuilding, &stack->receptorDistance);
+      AskReceptorDistance(run, pass->stackCount, pass->stackNumber, stack->sameBuilding,
+                          &stack->receptorDistance);
     }
   }
   if (stack->buildingWidth < 0.0f && wake) AskWidth(run, pass, stack);

@@ -12,7 +12,9 @@ inline constexpr float kDefaultFlowRate = 0.3f;  // [m3/s]
 
 const SiteQuestion kReleaseHeight = {
     2,
-    {{{4, "I need the RELEASE HEIGHT."}, {6, "See the User's Guide for the definition of release height."}, {}}},
+    {{{4, "I need the RELEASE HEIGHT."},
+      {6, "See the User's Guide for the definition of release height."},
+      {}}},
     {{{8, "Please type in a value for the RELEASE HEIGHT (meters): "}, {}}},
     10,
     {{RefuseBelow(0.0f, "*** The release height may not be negative."),
@@ -174,9 +176,12 @@ void AskReleaseHeight(Run& run, int stackCount, int stackNumber, float* releaseH
 }
 
 void AskReceptorDistance(Run& run, int stackCount, int stackNumber, int sameBuilding, float* distance) {
-  *distance = AskSiteValue(run, ReceptorDistanceQuestion(sameBuilding == 1), stackCount, stackNumber, *distance);
+  *distance =
+      AskSiteValue(run, ReceptorDistanceQuestion(sameBuilding == 1), stackCount, stackNumber, *distance);
   const int meters = Truncate(*distance);
-  const std::string field = meters <= 999 ? Printf("%3d", meters) : meters <= 9999 ? Printf("%4d", meters) : Printf("%5d", meters);
+  const std::string field = meters <= 999    ? Printf("%3d", meters)
+                            : meters <= 9999 ? Printf("%4d", meters)
+                                             : Printf("%5d", meters);
   ReportSiteValue(run, stackCount, "Distance from the source to the receptor is " + field + " meters.");
 }
 
@@ -194,8 +199,11 @@ void AskFlowRate(Run& run, int stackCount, int stackNumber, float* flowRate) {
     return;
   }
   WriteReportLine(run, 1, " ");
-  WriteReportLine(run, 2, SiteReportLine(stackCount, "Default volumetric flow rate from the stack not used."));
-  WriteReportLine(run, 1, SiteReportLine(stackCount, "Volumetric flow rate is " + Printf("%6.3f", *flowRate) + " cu m/sec."));
+  WriteReportLine(run, 2,
+                  SiteReportLine(stackCount, "Default volumetric flow rate from the stack not used."));
+  WriteReportLine(
+      run, 1,
+      SiteReportLine(stackCount, "Volumetric flow rate is " + Printf("%6.3f", *flowRate) + " cu m/sec."));
 }
 
 }  // namespace talven

@@ -33,7 +33,9 @@ struct HardLimit {
 
 // The usual hard limits: refuse a value below `bound`, or at or below it.
 constexpr HardLimit RefuseBelow(float bound, std::string_view message) { return {bound, false, message, {}}; }
-constexpr HardLimit RefuseAtOrBelow(float bound, std::string_view message) { return {bound, true, message, {}}; }
+constexpr HardLimit RefuseAtOrBelow(float bound, std::string_view message) {
+  return {bound, true, message, {}};
+}
 
 // A soft limit: a low one warns below `bound`, a high one above it.
 struct SoftLimit {
@@ -48,10 +50,10 @@ struct SiteQuestion {
   std::array<ScreenLine, 2> prompt;  // the answer is typed after the last one used
   int clearFrom = 0;                 // rows cleared from here after each answer
   std::array<HardLimit, 2> hard;     // checked in order
-  bool groundLevel = false;          // 0 asks the ground-level release questions (between the two hard limits)
+  bool groundLevel = false;  // 0 asks the ground-level release questions (between the two hard limits)
   SoftLimit low;
   SoftLimit high;
-  int warningRow = 0;                // soft-limit warning; CHANGE and yes/no 2 and 4 rows below
+  int warningRow = 0;                      // soft-limit warning; CHANGE and yes/no 2 and 4 rows below
   UnusualInput flag = kUnusualInputCount;  // the low/high pair the soft limits set
 };
 

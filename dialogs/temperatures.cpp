@@ -10,8 +10,8 @@ namespace talven {
 
 namespace {
 
-constexpr float kDefaultTemperature = 55.0f;      // [deg F]
-constexpr float kRankineOffset = 460.0f;          // deg R = deg F + 460
+constexpr float kDefaultTemperature = 55.0f;       // [deg F]
+constexpr float kRankineOffset = 460.0f;           // deg R = deg F + 460
 constexpr float kAirDensityTimesRankine = 39.69f;  // [lb/ft3 x deg R]
 constexpr float kGramsPerPound = 454.0f;
 constexpr float kCubicMetersPerCubicFoot = 0.028316848f;
@@ -61,7 +61,8 @@ void AskAirTemperature(Run& run, int stackNumber, StackRecord* stack) {
     return;
   }
   WriteReportLine(run, 2, "        Default air temperature not used.");
-  WriteReportLine(run, 1, Line("        Air temperature " + Printf("%5.1f", stack->airTemperature) + " (degrees F)."));
+  WriteReportLine(
+      run, 1, Line("        Air temperature " + Printf("%5.1f", stack->airTemperature) + " (degrees F)."));
 }
 
 void AskStackTemperature(Run& run, int stackNumber, StackRecord* stack) {
@@ -90,7 +91,9 @@ void AskStackTemperature(Run& run, int stackNumber, StackRecord* stack) {
     return;
   }
   WriteReportLine(run, 2, Line("        Default stack temperature not used." + ofStack));
-  WriteReportLine(run, 1, Line("        Stack temperature " + Printf("%5.1f", stack->stackTemperature) + " (degrees F)."));
+  WriteReportLine(
+      run, 1,
+      Line("        Stack temperature " + Printf("%5.1f", stack->stackTemperature) + " (degrees F)."));
 }
 
 }  // namespace

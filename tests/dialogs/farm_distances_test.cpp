@@ -72,14 +72,18 @@ TEST(FarmNumber, TwelveCharacterFieldForms) {
     float value;
   };
   const Case cases[] = {
-      {"100", true, 100.0f},        {"  1 0 0     ", true, 100.0f}, {"99.9", true, 99.9f},
-      {"1.0E6", true, 1.0E6f},      {"1.0e6", true, 1.0E6f},         {"1.5D2", true, 150.0f},
-      {"1.5+2", true, 150.0f},      {"15-1", true, 1.5f},            {"1E 3", true, 1000.0f},
-      {"-5", true, -5.0f},          {"+.5", true, 0.5f},             {"0.0005", true, 0.0005f},
-      {"7.", true, 7.0f},           {"", false, 0},                  {"            ", false, 0},
-      {"abc", false, 0},            {"1,000", false, 0},             {"1.0.0", false, 0},
-      {"1E", false, 0},             {".", false, 0},                 {"E5", false, 0},
-      {"1X10-3", false, 0},         {"1E99", false, 0},              {"12a", false, 0},
+      {"100", true, 100.0f},      {"  1 0 0     ", true, 100.0f},
+      {"99.9", true, 99.9f},      {"1.0E6", true, 1.0E6f},
+      {"1.0e6", true, 1.0E6f},    {"1.5D2", true, 150.0f},
+      {"1.5+2", true, 150.0f},    {"15-1", true, 1.5f},
+      {"1E 3", true, 1000.0f},    {"-5", true, -5.0f},
+      {"+.5", true, 0.5f},        {"0.0005", true, 0.0005f},
+      {"7.", true, 7.0f},         {"", false, 0},
+      {"            ", false, 0}, {"abc", false, 0},
+      {"1,000", false, 0},        {"1.0.0", false, 0},
+      {"1E", false, 0},           {".", false, 0},
+      {"E5", false, 0},           {"1X10-3", false, 0},
+      {"1E99", false, 0},         {"12a", false, 0},
   };
   for (const Case& c : cases) {
     float value = -7.0f;
@@ -180,17 +184,42 @@ TEST_F(FarmDistancesTest, ReportLinesOfOneFarm) {
   const Case cases[] = {
       {"VEGETABLES", 0.0f, 1, 1, {" ", "        He produces his own VEGETABLES at home."}},
       {"MILK", 0.0f, 2, 12, {" ", "        He produces his own MILK at home.", "        Stack number 12."}},
-      {"MILK and MEAT", 800.0f, 1, 1,
-       {" ", "        Distance from the SOURCE to the FARM producing", "        MILK and MEAT is 800 meters."}},
-      {"MEAT", 50.7f, 1, 1, {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is  50 meters."}},
-      {"MEAT", 1500.0f, 1, 1, {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is 1500 meters."}},
-      {"MEAT", 20000.0f, 1, 1,
+      {"MILK and MEAT",
+       800.0f,
+       1,
+       1,
+       {" ", "        Distance from the SOURCE to the FARM producing",
+        "        MILK and MEAT is 800 meters."}},
+      {"MEAT",
+       50.7f,
+       1,
+       1,
+       {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is  50 meters."}},
+      {"MEAT",
+       1500.0f,
+       1,
+       1,
+       {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is 1500 meters."}},
+      {"MEAT",
+       20000.0f,
+       1,
+       1,
        {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is 20000 meters."}},
-      {"MEAT", 1.0E6f, 1, 1, {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is ***** meters."}},
-      {"VEGETABLES", 300.0f, 3, 2,
+      {"MEAT",
+       1.0E6f,
+       1,
+       1,
+       {" ", "        Distance from the SOURCE to the FARM producing", "        MEAT is ***** meters."}},
+      {"VEGETABLES",
+       300.0f,
+       3,
+       2,
        {" ", "        Distance from the SOURCE to the FARM producing",
         "        VEGETABLES is 300 meters.     Stack number 2."}},
-      {"MILK and MEAT", 20000.0f, 100, 100,
+      {"MILK and MEAT",
+       20000.0f,
+       100,
+       100,
        {" ", "        Distance from the SOURCE to the FARM producing",
         "        MILK and MEAT is 20000 meters.Stack number 100."}},
   };
@@ -220,15 +249,17 @@ TEST_F(FarmDistancesTest, LevelThreeAsksBothFarmsOnceAndReportsThem) {
   EXPECT_EQ(Shown(0, 11), "                  ----             -");
   EXPECT_EQ(Shown(0, 0), "");  // one stack: no heading
   const std::vector<std::string> expected = {
-      " ", "        He produces his own VEGETABLES at home.",
-      " ", "        Distance from the SOURCE to the FARM producing", "        MILK and MEAT is 800 meters.",
+      " ",
+      "        He produces his own VEGETABLES at home.",
+      " ",
+      "        Distance from the SOURCE to the FARM producing",
+      "        MILK and MEAT is 800 meters.",
   };
   EXPECT_EQ(Trimmed(Report(), 0), expected);
   // A second Level 3 pass asks nothing.
   Enter(3, {});
   EXPECT_EQ(screen.snapshots().size(), 2u);
 }
-
 
 std::vector<std::string> FarmLines(const char* kind, int meters) {
   return {" ", "        Distance from the SOURCE to the FARM producing",
@@ -272,17 +303,41 @@ TEST_F(FarmDistancesTest, LevelFourFarmsThatDoNotMatchLevelThree) {
     std::vector<std::string> shownRow10;  // the proposed change, then rows 14 and 16 at "Is that OK?"
   };
   const Case cases[] = {
-      {"milk changed", "800", {"900", "700", "N", "Y"}, 800.0f, 700.0f, 0, 0,
-       {"the distance to the farm producing MILK to:    800.0 meters.", "Distance to farm producing MILK is:    800.0",
-        "Distance to farm producing MEAT is:    700.0"}},
-      {"meat changed", "800", {"900", "700", "Y", "", "Y"}, 900.0f, 800.0f, 0, 0,
-       {"the distance to the farm producing MILK to:    800.0 meters.", "Distance to farm producing MILK is:    900.0",
-        "Distance to farm producing MEAT is:    800.0"}},
+      {"milk changed",
+       "800",
+       {"900", "700", "N", "Y"},
+       800.0f,
+       700.0f,
+       0,
+       0,
+       {"the distance to the farm producing MILK to:    800.0 meters.",
+        "Distance to farm producing MILK is:    800.0", "Distance to farm producing MEAT is:    700.0"}},
+      {"meat changed",
+       "800",
+       {"900", "700", "Y", "", "Y"},
+       900.0f,
+       800.0f,
+       0,
+       0,
+       {"the distance to the farm producing MILK to:    800.0 meters.",
+        "Distance to farm producing MILK is:    900.0", "Distance to farm producing MEAT is:    800.0"}},
       {"asked again", "800", {"900", "700", "N", "N", "850", "800"}, 850.0f, 800.0f, 0, 0, {}},
-      {"home", "H", {"900", "700", "N", "Y"}, 0.0f, 700.0f, 1, 0,
+      {"home",
+       "H",
+       {"900", "700", "N", "Y"},
+       0.0f,
+       700.0f,
+       1,
+       0,
        {"the distance to the farm producing MILK to HOME.", "He produces his MILK at HOME.",
         "Distance to farm producing MEAT is:    700.0"}},
-      {"home, meat changed", "H", {"900", "700", "Y", "", "Y"}, 900.0f, 0.0f, 0, 1,
+      {"home, meat changed",
+       "H",
+       {"900", "700", "Y", "", "Y"},
+       900.0f,
+       0.0f,
+       0,
+       1,
        {"the distance to the farm producing MILK to HOME.", "Distance to farm producing MILK is:    900.0",
         "He produces his MEAT at HOME."}},
   };
@@ -322,7 +377,8 @@ TEST_F(FarmDistancesTest, LevelFourFarmsThatDoNotMatchLevelThree) {
     // The final distances are reported, once.
     const auto added = Trimmed(Report(), lines);
     auto report = [](const char* kind, float d) {
-      return d == 0.0f ? std::vector<std::string>{" ", "        He produces his own " + std::string(kind) + " at home."}
+      return d == 0.0f ? std::vector<std::string>{" ", "        He produces his own " + std::string(kind) +
+                                                           " at home."}
                        : FarmLines(kind, static_cast<int>(d));
     };
     EXPECT_EQ(added, Concat(report("MILK", c.milk), report("MEAT", c.meat)));
@@ -341,7 +397,8 @@ TEST_F(FarmDistancesTest, LevelFourWithoutLevelThreeAsksAllThreeFarms) {
   EXPECT_EQ(Trimmed(Report(), 0),
             (std::vector<std::string>{" ", "        He produces his own VEGETABLES at home.", " ",
                                       "        Distance from the SOURCE to the FARM producing",
-                                      "        MILK is 900 meters.", " ", "        He produces his own MEAT at home."}));
+                                      "        MILK is 900 meters.", " ",
+                                      "        He produces his own MEAT at home."}));
 }
 
 TEST_F(FarmDistancesTest, SeveralStacksShowTheHeadingAndNameTheStack) {
@@ -355,7 +412,8 @@ TEST_F(FarmDistancesTest, SeveralStacksShowTheHeadingAndNameTheStack) {
   EXPECT_EQ(Trimmed(Report(), 0),
             (std::vector<std::string>{" ", "        Distance from the SOURCE to the FARM producing",
                                       "        VEGETABLES is 250 meters.     Stack number 2.", " ",
-                                      "        He produces his own MILK and MEAT at home.", "        Stack number 2."}));
+                                      "        He produces his own MILK and MEAT at home.",
+                                      "        Stack number 2."}));
   EXPECT_EQ(Stack(1).vegetableFarmDistance, 200.0f);  // written back unchanged
   EXPECT_EQ(Stack(2).milkMeatFarmHome, 1);
 }

@@ -41,7 +41,9 @@ struct ReceptorDistancesTest : ::testing::Test {
   std::string Shown(size_t i, int row, int column = 9) const {
     return std::string(TrimRight(screen.snapshots().at(i).rows[row].substr(column)));
   }
-  void WriteFile(const std::string& name, const std::string& text) { std::ofstream(dir.path() / name) << text; }
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(dir.path() / name) << text;
+  }
 };
 
 // The distance typed at position p (N first): 10 m x p.
@@ -90,7 +92,8 @@ TEST_F(ReceptorDistancesTest, KeyboardEntryStartsAtNorthAndIsSavedSouthFirst) {
   EXPECT_EQ(Shown(0, 1), "");  // one stack: no heading
   const std::string saved = testing::ReadFile(dir.path() / "KEYS.DAT");
   std::string expected = " STACK DISTANCES FILE CREATED FROM KEYBOARD.\n DIR  DISTANCE\n";
-  for (int k = 0; k < 16; ++k) expected += "'" + std::string(kNames[k]) + "'" + Printf("%9.2E", distances[k]) + "\n";
+  for (int k = 0; k < 16; ++k)
+    expected += "'" + std::string(kNames[k]) + "'" + Printf("%9.2E", distances[k]) + "\n";
   EXPECT_EQ(saved, expected);
   EXPECT_EQ(saved.substr(saved.find('\'')), "'S  ' 9.00E+01\n" + saved.substr(saved.find("'SSW'")));
   EXPECT_EQ(run.problem.unusual[kUnusualStackFileDistance], (std::array<int32_t, 2>{0, 0}));
@@ -125,7 +128,7 @@ TEST_F(ReceptorDistancesTest, ReportListsTheDistancesFromNorthWithOneStack) {
   EXPECT_EQ(lines[3], Fit("                    Distance ", 78));
   EXPECT_EQ(lines[4], Fit("             DIR    (meters)", 78));
   EXPECT_EQ(lines[5], Fit("             ---    ---------", 78));
-  EXPECT_EQ(lines[6], Fit("             N         180.0", 78));  // element 9
+  EXPECT_EQ(lines[6], Fit("             N         180.0", 78));   // element 9
   EXPECT_EQ(lines[14], Fit("             S         100.0", 78));  // element 1
   EXPECT_EQ(lines[21], Fit("             NNW       170.0", 78));
   EXPECT_EQ(lines[22], " ");
@@ -155,7 +158,8 @@ TEST_F(ReceptorDistancesTest, ReviewShowsBothHalvesAndChangesOneDistance) {
   EXPECT_EQ(Shown(review, 4, 13), "-- ---  --------     -- ---  --------");
   EXPECT_EQ(shots[review].rows[6].substr(1, 78),
             Fit("            1  N      180.0   |   9  S      100.0", 78));
-  EXPECT_EQ(shots[review].rows[13].substr(1, 78), Fit("            8  SSE    250.0   |  16  NNW    170.0", 78));
+  EXPECT_EQ(shots[review].rows[13].substr(1, 78),
+            Fit("            8  SSE    250.0   |  16  NNW    170.0", 78));
   EXPECT_EQ(Shown(review, 15), "Are the above values OK?");
   EXPECT_EQ(Shown(3, 15), "Type in the NUMBER of the one you want to change:");
   EXPECT_EQ(Shown(4, 23), "*** NUMBER must be between 1 and 16.");

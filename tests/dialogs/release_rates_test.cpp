@@ -101,7 +101,8 @@ TEST_F(ReleaseRatesTest, CuriesPerYearAreStoredPerSecondAndReportedAsTyped) {
   };
   const auto lines = Report();
   ASSERT_EQ(lines.size(), expected.size());
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i] == " " ? " " : Fit(expected[i], 78)) << i;
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], expected[i] == " " ? " " : Fit(expected[i], 78)) << i;
 }
 
 TEST_F(ReleaseRatesTest, CuriesPerSecondAreStoredAsTyped) {
@@ -219,10 +220,16 @@ TEST_F(ReleaseRatesTest, SeveralStacksHaveHeadingsAndIndentedTables) {
   EXPECT_EQ(records[0].releaseRate, 1.0f);
   EXPECT_EQ(records[1].releaseRate, 1.0f / 3.15E7f);
   const std::vector<std::string> expected = {
-      " ", "        RELEASE RATES FOR STACK   1.", " ",
-      "                        Release Rate ", "            Nuclide     (curies/YEAR)",
-      "            ----------  -------------", "            CS-137    F  3.150E+07", " ",
-      " ", "        RELEASE RATES FOR STACK   2.",
+      " ",
+      "        RELEASE RATES FOR STACK   1.",
+      " ",
+      "                        Release Rate ",
+      "            Nuclide     (curies/YEAR)",
+      "            ----------  -------------",
+      "            CS-137    F  3.150E+07",
+      " ",
+      " ",
+      "        RELEASE RATES FOR STACK   2.",
   };
   const auto lines = Report();
   ASSERT_GE(lines.size(), expected.size());

@@ -107,9 +107,9 @@ TEST(BuildingWake, ReleaseHeightUpToTwoAndAHalfBuildingHeights) {
     bool wake;
   };
   const Case cases[] = {
-      {10.0f, 5.0f, true}, {12.5f, 5.0f, true}, {12.6f, 5.0f, false}, {20.0f, 5.0f, false},
-      {0.0f, 5.0f, false},  // a ground-level release is never in the wake
-      {10.0f, -1.0f, false},  // nor is a stack whose building height is not given
+      {10.0f, 5.0f, true},   {12.5f, 5.0f, true}, {12.6f, 5.0f, false},
+      {20.0f, 5.0f, false},  {0.0f, 5.0f, false},  // a ground-level release is never in the wake
+      {10.0f, -1.0f, false},                       // nor is a stack whose building height is not given
       {1.0f, 12.0f, true},
   };
   for (const Case& c : cases) {
@@ -120,8 +120,8 @@ TEST(BuildingWake, ReleaseHeightUpToTwoAndAHalfBuildingHeights) {
 TEST_F(SiteDataTest, FirstPassAsksWhatTheSituationNeeds) {
   // The answers each question gets here; none of them warns.
   const std::map<std::string, std::vector<std::string>> answerOf = {
-      {"building", {"5"}}, {"diameter", {"1"}}, {"distance", {"100"}}, {"width", {"10"}},
-      {"length", {"20"}},  {"flow", {"Y"}},
+      {"building", {"5"}}, {"diameter", {"1"}}, {"distance", {"100"}},
+      {"width", {"10"}},   {"length", {"20"}},  {"flow", {"Y"}},
   };
   std::vector<std::string> directions = {"K"};
   for (int p = 0; p < 16; ++p) directions.push_back("100");
@@ -129,9 +129,9 @@ TEST_F(SiteDataTest, FirstPassAsksWhatTheSituationNeeds) {
   struct Case {
     const char* situation;
     int level;
-    std::string release;      // release height answer
-    std::string same;         // same-building answer, "" when not asked
-    std::string windRose;     // meteorology answer at Level 4
+    std::string release;   // release height answer
+    std::string same;      // same-building answer, "" when not asked
+    std::string windRose;  // meteorology answer at Level 4
     std::vector<std::string> expected;
   };
   const Case cases[] = {
@@ -139,19 +139,45 @@ TEST_F(SiteDataTest, FirstPassAsksWhatTheSituationNeeds) {
       {"ground level", 4, "0", "", "N", {"release", "meteorology", "distance"}},
       {"ground level, wind rose", 4, "0", "", "Y", {"release", "meteorology", "directions"}},
       {"not in the wake", 3, "20", "", "", {"release", "building", "distance"}},
-      {"not in the wake", 4, "20", "", "N", {"release", "building", "diameter", "meteorology", "distance", "flow"}},
-      {"not in the wake, wind rose", 4, "20", "", "Y",
+      {"not in the wake",
+       4,
+       "20",
+       "",
+       "N",
+       {"release", "building", "diameter", "meteorology", "distance", "flow"}},
+      {"not in the wake, wind rose",
+       4,
+       "20",
+       "",
+       "Y",
        {"release", "building", "diameter", "meteorology", "flow", "directions"}},
       {"wake, apart", 2, "10", "N", "", {"release", "building", "same", "distance", "width"}},
       {"wake, apart", 4, "10", "N", "N", {"release", "building", "same", "meteorology", "distance", "width"}},
-      {"wake, apart, wind rose", 4, "10", "N", "Y",
+      {"wake, apart, wind rose",
+       4,
+       "10",
+       "N",
+       "Y",
        {"release", "building", "same", "meteorology", "width", "length", "directions"}},
-      {"wake, same building", 3, "10", "Y", "",
+      {"wake, same building",
+       3,
+       "10",
+       "Y",
+       "",
        {"release", "building", "same", "diameter", "distance", "width", "flow"}},
-      {"wake, same building", 4, "10", "Y", "N",
+      {"wake, same building",
+       4,
+       "10",
+       "Y",
+       "N",
        {"release", "building", "same", "diameter", "meteorology", "distance", "width", "flow"}},
-      {"wake, same building, wind rose", 4, "10", "Y", "Y",
-       {"release", "building", "same", "diameter", "meteorology", "distance", "width", "length", "flow", "directions"}},
+      {"wake, same building, wind rose",
+       4,
+       "10",
+       "Y",
+       "Y",
+       {"release", "building", "same", "diameter", "meteorology", "distance", "width", "length", "flow",
+        "directions"}},
   };
   int file = 0;
   for (const Case& c : cases) {
@@ -281,7 +307,8 @@ TEST_F(SiteDataTest, LowerStackScreenChangesBothHeightsAndRestoresTheirFlags) {
   EXPECT_EQ(stack.buildingHeight, 12.0f);
   // The lower-stack screen as it waits for the first yes/no (answer 4).
   const auto& shot = screen.snapshots().at(3);
-  const std::string heights = "STACK height = " + FormatNumber(1.0f, 0) + "   BUILDING height = " + FormatNumber(12.0f, 0);
+  const std::string heights =
+      "STACK height = " + FormatNumber(1.0f, 0) + "   BUILDING height = " + FormatNumber(12.0f, 0);
   EXPECT_EQ(heights, "STACK height =         1.   BUILDING height =        12.");
   EXPECT_EQ(shot.rows[5].substr(9, 71), Fit(heights, 71));
   EXPECT_EQ(TrimRight(shot.rows[7].substr(9)), "The STACK is lower than the BUILDING.");

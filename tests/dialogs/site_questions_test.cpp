@@ -42,22 +42,37 @@ enum class Question { kReleaseHeight, kDistanceApart, kDistanceSameBuilding, kWi
 float Ask(talven::Run& run, Question question, int stackCount, int stackNumber) {
   float value = -1.0f;
   switch (question) {
-    case Question::kReleaseHeight: AskReleaseHeight(run, stackCount, stackNumber, &value); break;
-    case Question::kDistanceApart: AskReceptorDistance(run, stackCount, stackNumber, 0, &value); break;
-    case Question::kDistanceSameBuilding: AskReceptorDistance(run, stackCount, stackNumber, 1, &value); break;
-    case Question::kWidth: AskBuildingWidth(run, stackCount, stackNumber, &value); break;
-    case Question::kFlowRate: AskFlowRate(run, stackCount, stackNumber, &value); break;
+    case Question::kReleaseHeight:
+      AskReleaseHeight(run, stackCount, stackNumber, &value);
+      break;
+    case Question::kDistanceApart:
+      AskReceptorDistance(run, stackCount, stackNumber, 0, &value);
+      break;
+    case Question::kDistanceSameBuilding:
+      AskReceptorDistance(run, stackCount, stackNumber, 1, &value);
+      break;
+    case Question::kWidth:
+      AskBuildingWidth(run, stackCount, stackNumber, &value);
+      break;
+    case Question::kFlowRate:
+      AskFlowRate(run, stackCount, stackNumber, &value);
+      break;
   }
   return value;
 }
 
 const char* Name(Question q) {
   switch (q) {
-    case Question::kReleaseHeight: return "release height";
-    case Question::kDistanceApart: return "distance";
-    case Question::kDistanceSameBuilding: return "distance on the same building";
-    case Question::kWidth: return "building width";
-    case Question::kFlowRate: return "flow rate";
+    case Question::kReleaseHeight:
+      return "release height";
+    case Question::kDistanceApart:
+      return "distance";
+    case Question::kDistanceSameBuilding:
+      return "distance on the same building";
+    case Question::kWidth:
+      return "building width";
+    case Question::kFlowRate:
+      return "flow rate";
   }
   return "";
 }
@@ -71,7 +86,10 @@ TEST_F(SiteQuestionsTest, HardLimitsRefuseWithTheirMessageAndAskAgain) {
   };
   const Case cases[] = {
       {Question::kReleaseHeight, {"-1", "10"}, "*** The release height may not be negative.", 10.0f},
-      {Question::kReleaseHeight, {"0.05", "10"}, "*** The release height must be 0 or greater than 0.1 meters.", 10.0f},
+      {Question::kReleaseHeight,
+       {"0.05", "10"},
+       "*** The release height must be 0 or greater than 0.1 meters.",
+       10.0f},
       {Question::kDistanceApart, {"0", "50"}, "*** This distance must be greater than 0.", 50.0f},
       {Question::kDistanceApart, {"-3", "50"}, "*** This distance must be greater than 0.", 50.0f},
       {Question::kWidth, {"0.1", "10"}, "*** The building WIDTH must be greater than 0.1 meters.", 10.0f},
@@ -94,17 +112,20 @@ TEST_F(SiteQuestionsTest, SoftLimitsWarnSetTheirFlagAndKeepTheValueOnNo) {
   struct Case {
     Question question;
     std::string answer;
-    int warningRow;        // -1: no warning expected
+    int warningRow;  // -1: no warning expected
     std::string warning;
     UnusualInput flag;
     int side;
   };
   const Case cases[] = {
-      {Question::kReleaseHeight, "0.1", 10, "That is a very LOW release height.", kUnusualReleaseHeight, kLow},
-      {Question::kReleaseHeight, "2.4", 10, "That is a very LOW release height.", kUnusualReleaseHeight, kLow},
+      {Question::kReleaseHeight, "0.1", 10, "That is a very LOW release height.", kUnusualReleaseHeight,
+       kLow},
+      {Question::kReleaseHeight, "2.4", 10, "That is a very LOW release height.", kUnusualReleaseHeight,
+       kLow},
       {Question::kReleaseHeight, "2.5", -1, "", kUnusualReleaseHeight, kLow},
       {Question::kReleaseHeight, "100", -1, "", kUnusualReleaseHeight, kHigh},
-      {Question::kReleaseHeight, "101", 10, "That is a very HIGH release height.", kUnusualReleaseHeight, kHigh},
+      {Question::kReleaseHeight, "101", 10, "That is a very HIGH release height.", kUnusualReleaseHeight,
+       kHigh},
       {Question::kDistanceApart, "2.9", 8, "That is a very SHORT distance.", kUnusualReceptor, kLow},
       {Question::kDistanceApart, "3", -1, "", kUnusualReceptor, kLow},
       {Question::kDistanceApart, "500", -1, "", kUnusualReceptor, kHigh},
@@ -185,25 +206,45 @@ TEST_F(SiteQuestionsTest, ScreensShowTheirLinesAndTheStackHeadingWithSeveralStac
     int promptRow;
   };
   const Case cases[] = {
-      {Question::kReleaseHeight, 12, {{2, "ENTER DATA FOR STACK  10."}, {4, "I need the RELEASE HEIGHT."},
-                                      {6, "See the User's Guide for the definition of release height."}}, 8},
+      {Question::kReleaseHeight,
+       12,
+       {{2, "ENTER DATA FOR STACK  10."},
+        {4, "I need the RELEASE HEIGHT."},
+        {6, "See the User's Guide for the definition of release height."}},
+       8},
       {Question::kReleaseHeight, 1, {{2, ""}, {4, "I need the RELEASE HEIGHT."}}, 8},
-      {Question::kDistanceApart, 12, {{3, "ENTER DATA FOR STACK  10."}, {5, "Please type in the DISTANCE"},
-                                      {7, ""}, {8, ""}}, 6},
-      {Question::kDistanceSameBuilding, 1,
-       {{3, ""}, {5, "I need the DISTANCE between the SOURCE and the RECEPTOR."},
+      {Question::kDistanceApart,
+       12,
+       {{3, "ENTER DATA FOR STACK  10."}, {5, "Please type in the DISTANCE"}, {7, ""}, {8, ""}},
+       6},
+      {Question::kDistanceSameBuilding,
+       1,
+       {{3, ""},
+        {5, "I need the DISTANCE between the SOURCE and the RECEPTOR."},
         {7, "See the User's Guide for the definition of this distance,"},
         {8, "particularly when the source and receptor are on the same building."},
-        {10, "Please type in the DISTANCE"}}, 11},
-      {Question::kWidth, 12, {{3, "ENTER DATA FOR STACK  10."}, {5, "I need the building width."},
-                              {7, "See the User's Guide for definition of building width."}}, 9},
-      {Question::kFlowRate, 12, {{3, "ENTER DATA FOR STACK  10."}, {5, "The default value for the VOLUMETRIC FLOW RATE"},
-                                 {6, "from the stack is 0.3 cu m/sec."}, {8, "Do you want to use the DEFAULT value?"}}, 10},
+        {10, "Please type in the DISTANCE"}},
+       11},
+      {Question::kWidth,
+       12,
+       {{3, "ENTER DATA FOR STACK  10."},
+        {5, "I need the building width."},
+        {7, "See the User's Guide for definition of building width."}},
+       9},
+      {Question::kFlowRate,
+       12,
+       {{3, "ENTER DATA FOR STACK  10."},
+        {5, "The default value for the VOLUMETRIC FLOW RATE"},
+        {6, "from the stack is 0.3 cu m/sec."},
+        {8, "Do you want to use the DEFAULT value?"}},
+       10},
   };
-  const std::string prompts[] = {
-      "Please type in a value for the RELEASE HEIGHT (meters): ", "Please type in a value for the RELEASE HEIGHT (meters): ",
-      "from the SOURCE to the RECEPTOR (meters): ", "from the SOURCE to the RECEPTOR (meters): ",
-      "Please type in a value for the BUILDING WIDTH (meters): ", "Enter Y (YES) or N (NO): "};
+  const std::string prompts[] = {"Please type in a value for the RELEASE HEIGHT (meters): ",
+                                 "Please type in a value for the RELEASE HEIGHT (meters): ",
+                                 "from the SOURCE to the RECEPTOR (meters): ",
+                                 "from the SOURCE to the RECEPTOR (meters): ",
+                                 "Please type in a value for the BUILDING WIDTH (meters): ",
+                                 "Enter Y (YES) or N (NO): "};
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(Name(c.question)) + " with stacks: " + std::to_string(c.stackCount));
@@ -212,7 +253,8 @@ TEST_F(SiteQuestionsTest, ScreensShowTheirLinesAndTheStackHeadingWithSeveralStac
     Ask(run, c.question, c.stackCount, 10);
     const auto& first = local.snapshots().at(0);
     for (const ScreenLine& line : c.expected) {
-      EXPECT_EQ(TrimRight(first.rows[line.row].substr(line.text.empty() ? 0 : 9)), line.text) << "row " << line.row;
+      EXPECT_EQ(TrimRight(first.rows[line.row].substr(line.text.empty() ? 0 : 9)), line.text)
+          << "row " << line.row;
     }
     EXPECT_EQ(first.rows[c.promptRow].substr(9, prompts[i].size()), prompts[i]);
     EXPECT_EQ(first.cursorRow, c.promptRow);
@@ -230,21 +272,46 @@ TEST_F(SiteQuestionsTest, ReportLinesOfDistanceWidthAndFlowRate) {
     std::vector<std::pair<int, std::string>> lines;  // line index, text after the indentation
   };
   const Case cases[] = {
-      {Question::kDistanceApart, 1, {"50"}, {{0, " "}, {1, "Distance from the source to the receptor is  50 meters."}}},
-      {Question::kDistanceApart, 1, {"1500", "N"}, {{1, "Distance from the source to the receptor is 1500 meters."}}},
-      {Question::kDistanceApart, 1, {"2.0E4", "N"}, {{1, "Distance from the source to the receptor is 20000 meters."}}},
-      {Question::kDistanceApart, 1, {"2.5E5", "N"}, {{1, "Distance from the source to the receptor is 250000 meters."}}},
-      {Question::kDistanceApart, 2, {"999.9", "N"}, {{1, "Distance from the source to the receptor is 999 meters."}}},
+      {Question::kDistanceApart,
+       1,
+       {"50"},
+       {{0, " "}, {1, "Distance from the source to the receptor is  50 meters."}}},
+      {Question::kDistanceApart,
+       1,
+       {"1500", "N"},
+       {{1, "Distance from the source to the receptor is 1500 meters."}}},
+      {Question::kDistanceApart,
+       1,
+       {"2.0E4", "N"},
+       {{1, "Distance from the source to the receptor is 20000 meters."}}},
+      {Question::kDistanceApart,
+       1,
+       {"2.5E5", "N"},
+       {{1, "Distance from the source to the receptor is 250000 meters."}}},
+      {Question::kDistanceApart,
+       2,
+       {"999.9", "N"},
+       {{1, "Distance from the source to the receptor is 999 meters."}}},
       {Question::kWidth, 1, {"25.7"}, {{1, "Building width 25 meters."}}},
       {Question::kWidth, 1, {"5"}, {{1, "Building width 5 meters."}}},
       {Question::kWidth, 2, {"1500", "N"}, {{1, "Building width 1500 meters."}}},
-      {Question::kFlowRate, 1, {"Y"}, {{1, "Default volumetric flow rate from the stack used (0.3 cu m/sec)."}}},
-      {Question::kFlowRate, 1, {"N", "0.3"}, {{1, "Default volumetric flow rate from the stack used (0.3 cu m/sec)."}}},
-      {Question::kFlowRate, 2, {"N", "1.25"},
-       {{1, "Default volumetric flow rate from the stack not used."}, {2, "Volumetric flow rate is  1.250 cu m/sec."}}},
+      {Question::kFlowRate,
+       1,
+       {"Y"},
+       {{1, "Default volumetric flow rate from the stack used (0.3 cu m/sec)."}}},
+      {Question::kFlowRate,
+       1,
+       {"N", "0.3"},
+       {{1, "Default volumetric flow rate from the stack used (0.3 cu m/sec)."}}},
+      {Question::kFlowRate,
+       2,
+       {"N", "1.25"},
+       {{1, "Default volumetric flow rate from the stack not used."},
+        {2, "Volumetric flow rate is  1.250 cu m/sec."}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Name(c.question)) + " " + c.answers.back() + " stacks " + std::to_string(c.stackCount));
+    SCOPED_TRACE(std::string(Name(c.question)) + " " + c.answers.back() + " stacks " +
+                 std::to_string(c.stackCount));
     std::string path = (dir.path() / ("R" + std::to_string(&c - cases) + ".LIS")).string();
     std::FILE* file = std::fopen(path.c_str(), "w");
     std::swap(file, run.report.file);

@@ -62,8 +62,10 @@ TEST_F(TemperaturesTest, DefaultsForBothAreReportedAndGiveTheDensities) {
   EXPECT_NEAR(stack.airDensity, 1235.6f, 0.1f);  // about 1.24E3 g/m3
   EXPECT_EQ(stack.stackGasDensity, air * 515.0f / 515.0f);
   const std::vector<std::string> expected = {
-      " ", "        Default air temperature used (55.0 degrees F).",
-      " ", "        Default stack temperature used (55.0 degrees F).",
+      " ",
+      "        Default air temperature used (55.0 degrees F).",
+      " ",
+      "        Default stack temperature used (55.0 degrees F).",
   };
   const auto lines = Report();
   ASSERT_EQ(lines.size(), expected.size());
@@ -96,7 +98,7 @@ TEST_F(TemperaturesTest, WarmAirMakesTheDefaultStackTemperatureTooCold) {
   EXPECT_EQ(shots[5].rows[22].substr(9), airLine);
   EXPECT_EQ(screen.bellCount(), 2);
   const std::vector<std::string> expected = {
-      " ", "        Default air temperature not used.", "        Air temperature  70.0 (degrees F).",
+      " ", "        Default air temperature not used.",   "        Air temperature  70.0 (degrees F).",
       " ", "        Default stack temperature not used.", "        Stack temperature  75.0 (degrees F).",
   };
   const auto lines = Report();
@@ -132,8 +134,16 @@ TEST_F(TemperaturesTest, LimitsAndWarnings) {
   const Case cases[] = {
       {{"N", "0", "50", "Y"}, "*** The air temperature must be greater than 0.", 23, kUnusualInputCount, 0},
       {{"N", "44", "N", "N", "50"}, "That is a very LOW air temperature.", 13, kUnusualAirTemperature, kLow},
-      {{"N", "40", "N", "N", "0", "45"}, "*** The stack temperature must be greater than 0.", 23, kUnusualInputCount, 0},
-      {{"N", "30", "N", "N", "40", "N"}, "That is a very LOW stack temperature.", 13, kUnusualStackTemperature, kLow},
+      {{"N", "40", "N", "N", "0", "45"},
+       "*** The stack temperature must be greater than 0.",
+       23,
+       kUnusualInputCount,
+       0},
+      {{"N", "30", "N", "N", "40", "N"},
+       "That is a very LOW stack temperature.",
+       13,
+       kUnusualStackTemperature,
+       kLow},
       {{"Y", "N", "151", "N"}, "That is a very HIGH stack temperature.", 13, kUnusualStackTemperature, kHigh},
       {{"Y", "N", "150"}, "", 13, kUnusualStackTemperature, kHigh},
   };
