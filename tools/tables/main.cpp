@@ -10,6 +10,7 @@
 
 #include "tools/tables/compile.h"
 #include "tools/tables/dump.h"
+#include "tools/tables/import_dataset.h"
 #include "tools/tables/table_check.h"
 #include "tools/tables/table_set.h"
 
@@ -22,6 +23,8 @@ const char kUsage[] =
     "                                     into OUT\n"
     "       talven-tables check DIR       verify the binary tables of DIR and list every\n"
     "                                     problem found\n"
+    "       talven-tables import REFDATA SRC  import the public reference figures of REFDATA\n"
+    "                                     into the fifteen .tbl sources of SRC\n"
     "       talven-tables --help          show this text\n"
     "The source format is described in tools/tables/FORMAT.md.\n";
 
@@ -43,6 +46,13 @@ int Dump(const std::string& dir, const std::string& out) {
   std::string err;
   if (talven::DumpTables(dir, out, &err)) return 0;
   std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+  return 1;
+}
+
+int Import(const std::string& refdata, const std::string& src) {
+  std::string err;
+  if (talven::ImportReferenceData(refdata, src, &err)) return 0;
+  std::fprintf(stderr, "talven-tables: import failed: %s\n", err.c_str());
   return 1;
 }
 
@@ -77,6 +87,7 @@ int main(int argc, char** argv) {
   const size_t operands = args.size() - 1;
   if (command == "build") return operands == 2 ? Build(args[1], args[2]) : Usage("build takes SRC and DIR");
   if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
+  if (command == "import") return operands == 2 ? Import(args[1], args[2]) : Usage("import takes REFDATA and SRC");
   if (command == "check") return operands == 1 ? Check(args[1]) : Usage("check takes DIR");
   return Usage(("unknown command '" + command + "'").c_str());
 }

@@ -1,0 +1,133 @@
+// The import of the shipped reference table set: from the public figures
+// of a refdata folder (import_refdata.h) to the fifteen table sources of
+// tables/ (tools/tables/FORMAT.md), with every selection rule in one place:
+// which nuclides are listed, their index numbers, their decay chains, the
+// inhalation forms, the factor of each pathway, the element transfer
+// factors, the Level 1 limits and the Level 4 parameters. The reasons for
+// each rule are in tables/PROVENANCE.md; the lists an import produces
+// (fallbacks, missing coefficients, cut and shortened chains) go into
+// tables/IMPORT-NOTES.md, written with the sources.
+//
+// The Level 2 and 3 factors (TABLE2, TABLE3, TABLE7) are written as 0 here:
+// `talven-tables derive` computes them from the other tables afterwards.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/table_layouts.h"
+#include "tools/tables/import_refdata.h"
+
+namespace talven {
+
+// A radioactive branch below this fraction ends a chain: the chain model
+// counts the branch it follows as 100 % of the decays.
+inline constexpr double kMinorBranchThreshold = 0.1;
+
+// Unit conversions of the dose coefficients.
+inline constexpr double kMremPerSv = 1.0e5;
+inline constexpr double kBqPerCi = 3.7e10;
+inline constexpr double kMremPerCiPerSvPerBq = kMremPerSv * kBqPerCi;  // 3.7e15
+inline constexpr double kSecondsPerDoseYear = 365.25 * 86400.0;          // 3.15576e7 s
+inline constexpr double kTableDaysPerYear = 365.0;  // the model's year for HALFLIFE.DAT
+
+// Fresh/dry mass ratios used to turn dry-weight plant factors into
+// fresh-weight ones (PNNL-14584 Rev. 4, Table D.1).
+inline constexpr double kDryFractionLeafy = 0.20;
+inline constexpr double kDryFractionOtherVegetables = 0.25;
+inline constexpr double kDryFractionFruit = 0.18;
+inline constexpr double kDryFractionGrain = 0.91;
+inline constexpr double kDryFractionForage = 0.22;
+
+// Daily consumption of the four crops that make up the vegetable diet
+// [kg/day] (PNNL-14584 Rev. 4, Table F.4, average individual; their sum x
+// 365 is the CVEG1 kept, 290.5 kg/year). The vegetable factor is the mean
+// fresh-weight factor over this diet.
+inline constexpr double kDietLeafy = 0.041;
+inline constexpr double kDietOtherVegetables = 0.383;
+inline constexpr double kDietFruit = 0.175;
+inline constexpr double kDietGrain = 0.197;
+
+struct ImportedForm {
+  float factor = 0;        // [mrem/Ci]
+  char absorptionClass = ' ';
+  bool isDefault = false;  // flag "*"
+  std::string comment;
+};
+
+struct ImportedChain {
+  std::vector<std::string> members;  // member 1 is the nuclide itself
+  std::vector<double> fractions;     // branching fraction from member m to m + 1
+  std::string end;                   // why the chain ends where it does
+  int builtMembers = 0;              // before the numerical shortening
+  std::string shortenedBecause;      // empty unless shortened for numerical soundness
+};
+
+struct ImportedNuclide {
+  std::string name;     // "CS-137"
+  std::string element;  // upper case, "CS"
+  int z = 0, a = 0, isomer = 0;
+  bool noble = false;
+  bool hasInhalation = false, hasIngestion = false, hasImmersion = false, hasGround = false;
+  bool complete = false;  // index number 2 = 1
+  bool initial = false;   // listed for its own sake, not only as a chain member
+  float halfLifeYears = 0;  // [years of 365 days]
+  std::string halfLifeComment;
+  std::vector<ImportedForm> forms;  // the default first
+  float ingestion = 0;              // [mrem/Ci]
+  std::string ingestionComment;
+  float immersion = 0;              // [mrem/yr per Ci/m3]
+  std::string immersionComment;
+  float ground = 0;                 // [mrem/yr per Ci/m2]
+  std::string groundComment;
+  ImportedChain chain;
+  std::optional<float> concentrationLimit;              // [Ci/m3]
+  std::optional<std::array<float, 3>> possessionLimit;  // G, L, S [Ci/yr]
+  std::string concentrationComment;
+  std::string possessionComment;
+  IndexNumbers index{};
+};
+
+struct ImportedTransfer {
+  std::string symbol;  // upper case, "CS"
+  int z = 0;
+  float vegetable = 0, forage = 0, milk = 0, meat = 0;
+  std::string comment;                 // how each value was obtained
+  std::vector<std::string> fallbacks;  // one line per value that is not the element's own
+};
+
+struct ImportedParameter {
+  std::string name;
+  float value = 0;      // current = delivered, in the table's unit
+  std::string unit;
+  std::string comment;  // the source of the value kept and the other source
+  bool recalledUsed = false;   // the value kept is one marked "recalled, not verified"
+  bool recalledInvolved = false;  // any value of the pair is marked so
+};
+
+struct ImportedDataset {
+  std::vector<ImportedNuclide> nuclides;   // in name-list order
+  std::vector<ImportedTransfer> elements;  // in TABLEB2 record order
+  std::vector<ImportedParameter> parameters;  // the 39, in table order
+  std::vector<RefDataFile> files;          // what was read
+};
+
+// Applies the selection rules to the figures. Returns false with *err when
+// the figures do not allow a sound set (a listed element without transfer
+// factors and no fallback, more than 999 names, a parameter missing).
+bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err);
+
+// The text of the source file of one table (every table but nothing else).
+std::string WriteDatasetSource(const ImportedDataset& dataset, Table table);
+
+// The generated lists of an import, as Markdown.
+std::string WriteImportNotes(const ImportedDataset& dataset);
+
+// Reads refdataDir, builds the dataset and writes the fifteen sources and
+// IMPORT-NOTES.md into srcDir (all or nothing). Returns false with *err.
+bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir,
+                         std::string* err);
+
+}  // namespace talven
