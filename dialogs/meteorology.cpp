@@ -16,44 +16,71 @@ constexpr float kDefaultWindSpeed = 2.0f;  // [m/s]
 // again). The soft limits apply to the value times a scale (the speed
 // units' factor).
 struct NumberQuestion {
-  int row;                 // prompt row (column 8)
-  int clearFrom;           // rows cleared after each answer
+  int row = 0;        // prompt row (column 8)
+  int clearFrom = 0;  // rows cleared after each answer
   // Hard limits; a null message means no such limit.
-  float atMost;            // a value <= atMost is refused
-  const char* atMostMessage;
-  float below;             // a value < below is refused
-  const char* belowMessage;
-  float from;              // a value >= from is refused
-  const char* fromMessage;
+  float atMost = 0.0f;  // a value <= atMost is refused
+  const char* atMostMessage = nullptr;
+  float below = 0.0f;  // a value < below is refused
+  const char* belowMessage = nullptr;
+  float from = 0.0f;  // a value >= from is refused
+  const char* fromMessage = nullptr;
   // Soft limits on value x scale; a null warning means none.
-  float low;
-  const char* lowWarning;
-  float high;
-  const char* highWarning;
-  int warningRow;
-  bool warningAsksToChange;  // the warning text ends with the question; yes/no two rows below
-  int flag;                  // UnusualInput set when a warning is shown, -1 none
+  float low = 0.0f;
+  const char* lowWarning = nullptr;
+  float high = 0.0f;
+  const char* highWarning = nullptr;
+  int warningRow = 0;
+  bool warningAsksToChange = false;  // the warning ends with the question; yes/no two rows below
+  int flag = -1;                     // UnusualInput set when a warning is shown, -1 none
 };
 
 const NumberQuestion kMeanWindSpeed = {
-    11, 12, 0.1f, "*** The mean wind speed must be greater than 0.1", 0.0f, nullptr, 0.0f, nullptr,
-    1.3f, "That is a very LOW wind speed.", 8.0f, "That is a very HIGH wind speed.", 13, false,
-    kUnusualWindSpeed};
+    .row = 11,
+    .clearFrom = 12,
+    .atMost = 0.1f,
+    .atMostMessage = "*** The mean wind speed must be greater than 0.1",
+    .low = 1.3f,
+    .lowWarning = "That is a very LOW wind speed.",
+    .high = 8.0f,
+    .highWarning = "That is a very HIGH wind speed.",
+    .warningRow = 13,
+    .flag = kUnusualWindSpeed,
+};
 
 const NumberQuestion kFrequency = {
-    17, 18, 0.01f, "*** The frequency must be greater than 0.01", 0.0f, nullptr, 0.0f, nullptr,
-    0.02f, "That is a very LOW frequency. Do you want to CHANGE it?",
-    0.2f, "That is a very HIGH frequency. Do you want to CHANGE it?", 19, true, -1};
+    .row = 17,
+    .clearFrom = 18,
+    .atMost = 0.01f,
+    .atMostMessage = "*** The frequency must be greater than 0.01",
+    .low = 0.02f,
+    .lowWarning = "That is a very LOW frequency. Do you want to CHANGE it?",
+    .high = 0.2f,
+    .highWarning = "That is a very HIGH frequency. Do you want to CHANGE it?",
+    .warningRow = 19,
+    .warningAsksToChange = true,
+};
 
 const NumberQuestion kSpeed = {
-    17, 18, 0.1f, "*** The wind speed must be greater than 0.1", 0.0f, nullptr, 0.0f, nullptr,
-    1.0f, "That is a very LOW wind speed. Do you want to CHANGE it?",
-    8.0f, "That is a very HIGH wind speed. Do you want to CHANGE it?", 19, true, -1};
+    .row = 17,
+    .clearFrom = 18,
+    .atMost = 0.1f,
+    .atMostMessage = "*** The wind speed must be greater than 0.1",
+    .low = 1.0f,
+    .lowWarning = "That is a very LOW wind speed. Do you want to CHANGE it?",
+    .high = 8.0f,
+    .highWarning = "That is a very HIGH wind speed. Do you want to CHANGE it?",
+    .warningRow = 19,
+    .warningAsksToChange = true,
+};
 
+// The row is the caller's.
 const NumberQuestion kCalm = {
-    0, 0, 0.0f, nullptr, 0.0f, "*** The percentage calm must not be less than zero.",
-    1.0f, "*** The percentage calm must be less than 1.0.",
-    0.0f, nullptr, 0.0f, nullptr, 0, false, -1};
+    .below = 0.0f,
+    .belowMessage = "*** The percentage calm must not be less than zero.",
+    .from = 1.0f,
+    .fromMessage = "*** The percentage calm must be less than 1.0.",
+};
 
 // True when the user wants to change a value that showed `warning`.
 bool WantsChange(Run& run, const NumberQuestion& q, const char* warning, int bound) {
@@ -63,8 +90,7 @@ bool WantsChange(Run& run, const NumberQuestion& q, const char* warning, int bou
   return AskYesNo(run, q.warningRow + 2);
 }
 
-float AskLimitedNumber(Run& run, const NumberQuestion& q, std::string_view prompt, float scale,
-                       float start) {
+float AskLimitedNumber(Run& run, const NumberQuestion& q, std::string_view prompt, float scale, float start) {
   float value = start;
   for (;;) {
     value = AskNumber(run, q.row, prompt, q.clearFrom, value);
@@ -184,19 +210,22 @@ std::string SaveWindRose(Run& run, const WindRose& rose) {
     ClearRows(run, 14);
     if (saved) return name;
     SoundAlarm(run);
-    ShowText(run, 23, 0, " *** " + Fit(name, kWindRoseFileNameLength) + " already exists.  Enter a new name.");
+    ShowText(run, 23, 0,
+             " *** " + Fit(name, kWindRoseFileNameLength) + " already exists.  Enter a new name.");
   }
 }
 
 }  // namespace
 
 float AskWindFrequency(Run& run, float current) {
-  return AskLimitedNumber(run, kFrequency, "Please type in the FREQUENCY (ex. .125 for 12.5%): ", 1.0f, current);
+  return AskLimitedNumber(run, kFrequency, "Please type in the FREQUENCY (ex. .125 for 12.5%): ", 1.0f,
+                          current);
 }
 
 float AskWindSpeed(Run& run, int units, float current) {
-  return AskLimitedNumber(run, kSpeed, "Please type in the wind SPEED (" + UnitsName(units) + "): ",
-                          UnitsOf(units).factor, current);
+  return AskLimitedNumber(run, kSpeed,
+                          "Please type in the wind SPEED (" + UnitsName(units) + "): ", UnitsOf(units).factor,
+                          current);
 }
 
 float AskCalm(Run& run, int row, float current) {
@@ -213,22 +242,24 @@ void EnterMeanWindSpeed(Run& run) {
   ShowText(run, 5, 8, "The default mean WIND SPEED is 2.0 m/sec.");
   ShowText(run, 7, 8, "Do you want to use the DEFAULT value?");
   if (!AskYesNo(run, 9)) {
-    p.meanWindSpeed = AskLimitedNumber(run, kMeanWindSpeed, "Please type in a value for the mean wind speed: ",
-                                       1.0f, p.meanWindSpeed);
+    p.meanWindSpeed = AskLimitedNumber(
+        run, kMeanWindSpeed, "Please type in a value for the mean wind speed: ", 1.0f, p.meanWindSpeed);
   }
   WriteReportLine(run, 1, " ");
   if (p.meanWindSpeed == kDefaultWindSpeed) {
     WriteReportLine(run, 1, "        Default mean wind speed used (2.0 m/sec).");
   } else {
     WriteReportLine(run, 2, "        Default mean wind speed not used.");
-    WriteReportLine(run, 1, Line("        Mean wind speed is " + Printf("%5.2f", p.meanWindSpeed) + " m/sec."));
+    WriteReportLine(run, 1,
+                    Line("        Mean wind speed is " + Printf("%5.2f", p.meanWindSpeed) + " m/sec."));
   }
 }
 
 void ReportWindRose(Run& run, const WindRose& rose, std::string_view fileName, bool modified) {
   const std::string name = Fit(fileName, kWindRoseFileNameLength);
   WriteReportLine(run, 29, " ");
-  WriteReportLine(run, 1, RoseLine((modified ? "WINDROSE DATA, MODIFIED FILE: " : "WINDROSE DATA, FILE: ") + name));
+  WriteReportLine(run, 1,
+                  RoseLine((modified ? "WINDROSE DATA, MODIFIED FILE: " : "WINDROSE DATA, FILE: ") + name));
   WriteReportLine(run, 1, " ");
   static const char* const kLabels[4] = {"Source of wind rose data: ", "Dates of coverage:        ",
                                          "Wind rose location:       ", "Distance to facility:     "};
@@ -240,9 +271,10 @@ void ReportWindRose(Run& run, const WindRose& rose, std::string_view fileName, b
   WriteReportLine(run, 1, RoseLine("FROM      Frequency   (" + UnitsName(rose.units) + ")"));
   WriteReportLine(run, 1, RoseLine("----      ---------   ----------"));
   for (int k = 0; k < kDirectionCount; ++k) {
-    WriteReportLine(run, 1, Line(std::string(9, ' ') + WindDirectionNames()[k] + std::string(5, ' ') +
-                                 Printf("%8.3f", rose.frequency[k]) + std::string(4, ' ') +
-                                 Printf("%8.2f", rose.speed[k])));
+    WriteReportLine(
+        run, 1,
+        Line(std::string(9, ' ') + WindDirectionNames()[k] + std::string(5, ' ') +
+             Printf("%8.3f", rose.frequency[k]) + std::string(4, ' ') + Printf("%8.2f", rose.speed[k])));
   }
   WriteReportLine(run, 1, " ");
 }

@@ -171,9 +171,9 @@ int UnitsFromFile(const std::string& text) {
 }  // namespace
 
 const std::array<std::string, kDirectionCount>& WindDirectionNames() {
-  static const std::array<std::string, kDirectionCount> names = {
-      "N  ", "NNE", "NE ", "ENE", "E  ", "ESE", "SE ", "SSE",
-      "S  ", "SSW", "SW ", "WSW", "W  ", "WNW", "NW ", "NNW"};
+  static const std::array<std::string, kDirectionCount> names = {"N  ", "NNE", "NE ", "ENE", "E  ", "ESE",
+                                                                 "SE ", "SSE", "S  ", "SSW", "SW ", "WSW",
+                                                                 "W  ", "WNW", "NW ", "NNW"};
   return names;
 }
 
@@ -219,8 +219,8 @@ bool ReadWindRoseFile(Run& run, std::string_view name, WindRose* rose) {
   for (int k = 0; k < kDirectionCount; ++k) {
     status = ReadList(&file, kinds, &items, &lastLine);
     bool ok = status == ListStatus::kRead && items[0].given && items[1].given && items[2].given &&
-              items[1].value > 0.01f && items[2].value > 0.1f &&
-              items[0].text.size() <= 3 && Fit(items[0].text, 3) == WindDirectionNames()[k];
+              items[1].value > 0.01f && items[2].value > 0.1f && items[0].text.size() <= 3 &&
+              Fit(items[0].text, 3) == WindDirectionNames()[k];
     if (!ok) StopForDataLine(run, name, k + 1, lastLine);
     rose->frequency[k] = items[1].value;
     rose->speed[k] = items[2].value;
@@ -236,7 +236,8 @@ std::string CalmFileText(float calm) {
   bool negative = e[0] == '-';
   size_t first = negative ? 1 : 0;
   int exponent = std::atoi(e.c_str() + ePos + 1) + 1;
-  std::string text = std::string(negative ? "-" : "") + "0." + e[first] + e[first + 2] + Printf("E%+03d", exponent);
+  std::string text =
+      std::string(negative ? "-" : "") + "0." + e[first] + e[first + 2] + Printf("E%+03d", exponent);
   return Printf("%9s", text.c_str());
 }
 

@@ -85,8 +85,8 @@ struct WindRose {
   std::array<std::string, 4> identification{
       std::string(kIdentificationLength, ' '), std::string(kIdentificationLength, ' '),
       std::string(kIdentificationLength, ' '), std::string(kIdentificationLength, ' ')};
-  int units = kMetersPerSecond;  // 1 m/s, 2 miles/hr, 3 knots
-  float calm = 0.0f;             // fraction of calm hours, 0 <= calm < 1
+  int units = kMetersPerSecond;                    // 1 m/s, 2 miles/hr, 3 knots
+  float calm = 0.0f;                               // fraction of calm hours, 0 <= calm < 1
   std::array<float, kDirectionCount> frequency{};  // fraction of the time FROM direction k
   std::array<float, kDirectionCount> speed{};      // average speed FROM direction k [units]
 };

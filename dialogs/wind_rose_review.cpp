@@ -29,7 +29,8 @@ void DrawWindRose(Run& run, const WindRose& rose) {
 // The number of the value to change: 0 the calm, 1..16 a direction.
 int AskChangeNumber(Run& run) {
   for (;;) {
-    int number = Truncate(AskNumber(run, 13, "Type in the NUMBER of the one you want to change (0 for calm): ", 14, 0.0f));
+    int number = Truncate(
+        AskNumber(run, 13, "Type in the NUMBER of the one you want to change (0 for calm): ", 14, 0.0f));
     if (number >= 0 && number <= kDirectionCount) return number;
     SoundAlarm(run);
     ShowText(run, 23, 0, "*** NUMBER must be between 0 and 16.");

@@ -218,7 +218,9 @@ void CheckFlowRate(Run& run, int stackNumber) {
   if (stack.flowRate > 0.0f) return;
   WriteReportLine(run, 4, " ");
   if (stackNumber > 0) {
-    WriteReportLine(run, 1, Fit("    The stack flow rate is zero or negative.  Stack number " + Digits(stackNumber) + ".", 78));
+    WriteReportLine(
+        run, 1,
+        Fit("    The stack flow rate is zero or negative.  Stack number " + Digits(stackNumber) + ".", 78));
   } else {
     WriteReportLine(run, 1, "    The stack flow rate is zero or negative.");
   }

@@ -103,11 +103,13 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
       const double vegetableConcentration =
           stack.vegetableFarmDistance == 0.0f
               ? nuclide.secondReal
-              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate, stack.vegetableFarmDistance);
+              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate,
+                                       stack.vegetableFarmDistance);
       const double milkMeatConcentration =
           stack.milkMeatFarmDistance == 0.0f
               ? nuclide.secondReal
-              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate, stack.milkMeatFarmDistance);
+              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate,
+                                       stack.milkMeatFarmDistance);
       const float dose = static_cast<float>(static_cast<double>(factor.vegetable) * vegetableConcentration +
                                             static_cast<double>(factor.milkMeat) * milkMeatConcentration);
       food.r += dose;
@@ -115,13 +117,16 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
       if (DebugReportOn(run, kTableReport)) {
         WriteDebugLine(run, 21, kTableReport, " ");
         WriteDebugLine(run, 1, kTableReport, Line("    TABLE7: Nuclide " + nuclide.name));
-        WriteDebugLine(run, 1, kTableReport, Line("       Vegetable factor " + Printf("%10.2E", factor.vegetable) + "  "));
-        WriteDebugLine(run, 1, kTableReport, Line("       Milk/meat factor " + Printf("%10.2E", factor.milkMeat) + "  "));
+        WriteDebugLine(run, 1, kTableReport,
+                       Line("       Vegetable factor " + Printf("%10.2E", factor.vegetable) + "  "));
+        WriteDebugLine(run, 1, kTableReport,
+                       Line("       Milk/meat factor " + Printf("%10.2E", factor.milkMeat) + "  "));
       }
       if (DebugReportOn(run, kPathReport)) {
         WriteDebugLine(run, 21, kPathReport, " ");
-        WriteDebugLine(run, 1, kPathReport,
-                       Line("    L3 Ingestion dose for nuclide " + nuclide.name + "  Stack " + Printf("%2d", s.stack)));
+        WriteDebugLine(
+            run, 1, kPathReport,
+            Line("    L3 Ingestion dose for nuclide " + nuclide.name + "  Stack " + Printf("%2d", s.stack)));
         WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", dose) + "  "));
       }
     }

@@ -54,8 +54,16 @@ TEST_F(MeteorologyFixture, MeanWindSpeedAnswersFlagsAndReportLines) {
       {{"N", "2.0"}, 2.0f, 0, 0, {" ", "        Default mean wind speed used (2.0 m/sec)."}},
       {{"N", "1.0", "N"}, 1.0f, 1, 0, {" ", notUsed, Fit("        Mean wind speed is  1.00 m/sec.", 78)}},
       // The LOW flag stays once its warning was shown.
-      {{"N", "1.0", "Y", "3.0"}, 3.0f, 1, 0, {" ", notUsed, Fit("        Mean wind speed is  3.00 m/sec.", 78)}},
-      {{"N", "0.1", "12.5", "N"}, 12.5f, 0, 1, {" ", notUsed, Fit("        Mean wind speed is 12.50 m/sec.", 78)}},
+      {{"N", "1.0", "Y", "3.0"},
+       3.0f,
+       1,
+       0,
+       {" ", notUsed, Fit("        Mean wind speed is  3.00 m/sec.", 78)}},
+      {{"N", "0.1", "12.5", "N"},
+       12.5f,
+       0,
+       1,
+       {" ", notUsed, Fit("        Mean wind speed is 12.50 m/sec.", 78)}},
       {{"N", "1.3"}, 1.3f, 0, 0, {" ", notUsed, Fit("        Mean wind speed is  1.30 m/sec.", 78)}},
       {{"N", "8"}, 8.0f, 0, 0, {" ", notUsed, Fit("        Mean wind speed is  8.00 m/sec.", 78)}},
       {{"N", "fast", "5"}, 5.0f, 0, 0, {" ", notUsed, Fit("        Mean wind speed is  5.00 m/sec.", 78)}},
@@ -130,7 +138,8 @@ std::vector<std::string> KeyboardRose(const std::string& units, const std::strin
   return answers;
 }
 
-std::vector<std::pair<std::string, std::string>> Uniform(const std::string& frequency, const std::string& speed) {
+std::vector<std::pair<std::string, std::string>> Uniform(const std::string& frequency,
+                                                         const std::string& speed) {
   return std::vector<std::pair<std::string, std::string>>(16, {frequency, speed});
 }
 
@@ -169,9 +178,8 @@ TEST_F(MeteorologyFixture, KeyboardWindRoseInKnotsIsSavedReportedAndConverted) {
       Fit("        ----      ---------   ----------", 78),
   };
   for (int k = 0; k < 16; ++k) {
-    expected.push_back(Fit("         " + WindDirectionNames()[k] + "        0.050       " +
-                               (k == 0 ? "10.00" : " 4.00"),
-                           78));
+    expected.push_back(Fit(
+        "         " + WindDirectionNames()[k] + "        0.050       " + (k == 0 ? "10.00" : " 4.00"), 78));
   }
   expected.push_back(" ");
   EXPECT_EQ(ReportBody(), expected);
@@ -189,7 +197,7 @@ TEST_F(MeteorologyFixture, KeyboardWindRoseInKnotsIsSavedReportedAndConverted) {
 TEST_F(MeteorologyFixture, KeyboardEntryScreensLimitsAndFinalValueFlags) {
   run.problem.windRoseFlag = 1;
   std::vector<std::string> answers = {"x", "k", "", "", "", ""};
-  answers.insert(answers.end(), {"4", "2"});   // units: 4 refused, then miles/hr
+  answers.insert(answers.end(), {"4", "2"});              // units: 4 refused, then miles/hr
   answers.insert(answers.end(), {"-0.1", "1.0", "0.2"});  // calm: two refused
   // N: frequency 0.01 refused, 0.015 LOW kept; speed 0.1 refused, 20 mph HIGH kept.
   answers.insert(answers.end(), {"0.01", "0.015", "N", "0.1", "20", "N"});
@@ -197,7 +205,7 @@ TEST_F(MeteorologyFixture, KeyboardEntryScreensLimitsAndFinalValueFlags) {
   answers.insert(answers.end(), {"0.25", "Y", "0.05", "2", "Y", "5"});
   for (int k = 2; k < 16; ++k) answers.insert(answers.end(), {"0.05", "5"});
   // The review: the sum (0.965) is out of limits, so the number is asked at once.
-  answers.push_back("0");   // the calm ...
+  answers.push_back("0");      // the calm ...
   answers.push_back("0.235");  // ... so that the sum is 1.0
   answers.push_back("Y");
   answers.push_back("KEYWIND.DAT");
@@ -270,9 +278,11 @@ TEST_F(MeteorologyFixture, SavingToAnExistingFileAsksAnotherName) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "NEW.DAT"));
   const auto& last = screen.snapshots().back();
   // 80 characters from column 1: the last one is beyond the screen's edge.
-  EXPECT_EQ(last.rows[23].substr(1), (" *** " + Fit("OLD.DAT", 40) + " already exists.  Enter a new name.").substr(0, 79));
+  EXPECT_EQ(last.rows[23].substr(1),
+            (" *** " + Fit("OLD.DAT", 40) + " already exists.  Enter a new name.").substr(0, 79));
   EXPECT_EQ(last.rows[13].substr(9, 30), "Please type in the FILE NAME: ");
-  EXPECT_EQ(std::string(TrimRight(last.rows[11].substr(9))), "Example (to put file on drive A): A:KEYWIND.DAT");
+  EXPECT_EQ(std::string(TrimRight(last.rows[11].substr(9))),
+            "Example (to put file on drive A): A:KEYWIND.DAT");
   EXPECT_EQ(ReportBody()[1], Fit("        WINDROSE DATA, FILE: " + Fit("NEW.DAT", 40), 78));
 }
 
@@ -314,7 +324,9 @@ TEST_F(MeteorologyFixture, ConversionFlagsAtTheLimits) {
     int lowFrequency, highFrequency, lowSpeed, highSpeed;
   };
   const Case cases[] = {
-      {0.02f, 1.0f, 0, 0, 0, 0},  {0.2f, 8.0f, 0, 0, 0, 0},  {0.019f, 0.99f, 1, 0, 1, 0},
+      {0.02f, 1.0f, 0, 0, 0, 0},
+      {0.2f, 8.0f, 0, 0, 0, 0},
+      {0.019f, 0.99f, 1, 0, 1, 0},
       {0.21f, 8.1f, 0, 1, 0, 1},
   };
   for (const Case& c : cases) {

@@ -17,9 +17,10 @@ namespace {
 // A well-formed file as a user might write it: 24 lines, names in
 // apostrophes, speeds in meters per second.
 std::vector<std::string> GoodLines() {
-  std::vector<std::string> lines = {"MY WIND ROSE",    " National weather service", " 1990 to 1994",
-                                    " Airport tower",  " 12 km",                    " meters/s",
-                                    "  0.2",           " DIR FREQ SPEED"};
+  std::vector<std::string> lines = {"MY WIND ROSE",  " National weather service",
+                                    " 1990 to 1994", " Airport tower",
+                                    " 12 km",        " meters/s",
+                                    "  0.2",         " DIR FREQ SPEED"};
   for (const std::string& name : WindDirectionNames()) {
     lines.push_back("'" + std::string(TrimRight(name)) + "' 0.05 2.5");
   }
@@ -61,8 +62,8 @@ struct WindRoseFileFixture : ::testing::Test, Workplace {};
 
 TEST_F(WindRoseFileFixture, ReadsAWellFormedFile) {
   std::vector<std::string> lines = GoodLines();
-  lines[9] = "NNE, 0.011 , 1E1";      // a bare name, commas, an exponent
-  lines[10] = "'NE'";                // too few values: the read goes on ...
+  lines[9] = "NNE, 0.011 , 1E1";                                 // a bare name, commas, an exponent
+  lines[10] = "'NE'";                                            // too few values: the read goes on ...
   lines.insert(lines.begin() + 11, "   0.1 2.0 and a comment");  // ... on the next line
   lines.push_back("this line is not read");
   WriteFile("MET.DAT", lines, "\r\n");
@@ -86,8 +87,12 @@ TEST_F(WindRoseFileFixture, UnitsLine) {
     int units;
   };
   const Case cases[] = {
-      {" meters/s", kMetersPerSecond}, {" miles/hr", kMilesPerHour}, {" MILES/HR", kKnots},
-      {" knots", kKnots},              {" m/s", kKnots},             {"meters/s", kKnots},
+      {" meters/s", kMetersPerSecond},
+      {" miles/hr", kMilesPerHour},
+      {" MILES/HR", kKnots},
+      {" knots", kKnots},
+      {" m/s", kKnots},
+      {"meters/s", kKnots},
       {" meters/s and more", kMetersPerSecond},
   };
   for (const Case& c : cases) {
@@ -166,7 +171,8 @@ TEST(WindRoseFileFaults, EveryFaultStopsTheRunWithItsScreen) {
       EXPECT_EQ(f.Shown(11), "   5. Missing title or wind rose identification line(s), or calm value.");
       EXPECT_EQ(f.Shown(14), "      If so, please re-enter it from the keyboard.");
       EXPECT_EQ(f.Shown(16), "Here is what you put in:");
-      EXPECT_EQ(std::string(TrimRight(f.screen.Row(18).substr(9))), std::string(TrimRight(c.shown)).substr(0, 71));
+      EXPECT_EQ(std::string(TrimRight(f.screen.Row(18).substr(9))),
+                std::string(TrimRight(c.shown)).substr(0, 71));
       ASSERT_GE(report.size(), 8u);
       EXPECT_EQ(report[report.size() - 7], "Problem stopped due to error in WINDROSE FILE");
     }
@@ -199,15 +205,15 @@ TEST(WindRoseFileText, SavedLinesAndCalmForm) {
     float value;
     const char* text;
   };
-  const Calm calms[] = {{0.0f, " 0.00E+00"}, {0.2f, " 0.20E+00"}, {0.99f, " 0.99E+00"},
+  const Calm calms[] = {{0.0f, " 0.00E+00"},   {0.2f, " 0.20E+00"},    {0.99f, " 0.99E+00"},
                         {0.005f, " 0.50E-02"}, {0.0123f, " 0.12E-01"}, {0.456f, " 0.46E+00"}};
   for (const Calm& c : calms) EXPECT_EQ(CalmFileText(c.value), c.text) << c.value;
 }
 
 TEST_F(WindRoseFileFixture, SavedFileReadsBackWithinItsRounding) {
   WindRose rose;
-  rose.identification = {Fit("National weather service, station 12", 48), std::string(48, 'd'),
-                         Fit("", 48), Fit("about 3 miles", 48)};
+  rose.identification = {Fit("National weather service, station 12", 48), std::string(48, 'd'), Fit("", 48),
+                         Fit("about 3 miles", 48)};
   rose.units = kKnots;
   rose.calm = 0.05f;
   for (int k = 0; k < 16; ++k) {

@@ -126,7 +126,8 @@ TEST(WindRoseReview, ScreenLayout) {
       " 1 N      0.050       3.0     |   9 S      0.123      12.3",
       " 2 NNE    0.050       3.0     |  10 SSW    0.050       3.0",
   };
-  for (size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(r.At(0, static_cast<int>(row), 0), expected[row]);
+  for (size_t row = 0; row < expected.size(); ++row)
+    EXPECT_EQ(r.At(0, static_cast<int>(row), 0), expected[row]);
   Review m(Rose(0.2f, 0.05f, kMilesPerHour), {"Y"});
   EXPECT_EQ(m.At(0, 2, 0), "   FROM Frequency (miles/hr)  |     FROM Frequency (miles/hr)");
 }
