@@ -55,7 +55,8 @@ struct DosesFixture : ::testing::Test {
     StartNewPage(run);
   }
   // The problem data: the nuclides of each stack and each stack's record.
-  void WriteProblem(const std::vector<std::vector<Nuclide>>& nuclides, const std::vector<StackRecord>& stacks) {
+  void WriteProblem(const std::vector<std::vector<Nuclide>>& nuclides,
+                    const std::vector<StackRecord>& stacks) {
     run.problem.stackCount = static_cast<int>(stacks.size());
     NuclidesFile file(run);
     WriteCount(file, 1, static_cast<int>(nuclides.size()));
@@ -131,7 +132,8 @@ TEST_F(DosesFixture, LevelThreeAddsTheFoodFromBothFarms) {
     const char* what;
     float vegetableFarm, milkMeatFarm;  // [m], 0 = at home
   };
-  const Case cases[] = {{"both at home", 0.0f, 0.0f}, {"farms away", 400.0f, 1500.0f}, {"one each", 0.0f, 800.0f}};
+  const Case cases[] = {
+      {"both at home", 0.0f, 0.0f}, {"farms away", 400.0f, 1500.0f}, {"one each", 0.0f, 800.0f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::vector<Nuclide> list = {{kCs137, 1.0E-6f}, {kI131, 2.0E-7f}};
@@ -147,7 +149,8 @@ TEST_F(DosesFixture, LevelThreeAddsTheFoodFromBothFarms) {
       const double c = GroundLevelConcentration(q, 150.0, 0.25, 2.0);
       const double cv = k.vegetableFarm == 0.0f ? c : GroundLevelConcentration(q, k.vegetableFarm, 0.25, 2.0);
       const double cm = k.milkMeatFarm == 0.0f ? c : GroundLevelConcentration(q, k.milkMeatFarm, 0.25, 2.0);
-      const double dose = c * list[i].factors.level3 + cv * list[i].factors.vegetable + cm * list[i].factors.milkMeat;
+      const double dose =
+          c * list[i].factors.level3 + cv * list[i].factors.vegetable + cm * list[i].factors.milkMeat;
       total += dose;
       if (i == 1) iodine += dose;
     }
@@ -238,17 +241,17 @@ TEST_F(DosesFixture, DiagnosticLinesOfTheTableAndPathReports) {
                                         static_cast<double>(kCs137.milkMeat) * c);
   EXPECT_FLOAT_EQ(result.r, food + external);
   auto line = [](int keep, const std::string& text) { return Printf("%2d", keep) + Fit(text, 78); };
-  EXPECT_EQ(run.debug.lines[kTableReport - 1],
-            (std::vector<std::string>{
-                "21 ", line(1, "    TABLE3: Nuclide CS-137  "), line(1, "       Whole-body factor   2.00E+12  "),
-                "21 ", line(1, "    TABLE7: Nuclide CS-137  "), line(1, "       Vegetable factor   4.00E+12  "),
-                line(1, "       Milk/meat factor   3.00E+12  ")}));
+  EXPECT_EQ(
+      run.debug.lines[kTableReport - 1],
+      (std::vector<std::string>{
+          "21 ", line(1, "    TABLE3: Nuclide CS-137  "), line(1, "       Whole-body factor   2.00E+12  "),
+          "21 ", line(1, "    TABLE7: Nuclide CS-137  "), line(1, "       Vegetable factor   4.00E+12  "),
+          line(1, "       Milk/meat factor   3.00E+12  ")}));
   EXPECT_EQ(run.debug.lines[kPathReport - 1],
-            (std::vector<std::string>{
-                "21 ", line(1, "    External doses for nuclide CS-137    Stack  2"),
-                line(1, "       WHOLE BODY " + Printf("%10.3E", external) + "  "),
-                "21 ", line(1, "    L3 Ingestion dose for nuclide CS-137    Stack  2"),
-                line(1, "       WHOLE BODY " + Printf("%10.3E", food) + "  ")}));
+            (std::vector<std::string>{"21 ", line(1, "    External doses for nuclide CS-137    Stack  2"),
+                                      line(1, "       WHOLE BODY " + Printf("%10.3E", external) + "  "),
+                                      "21 ", line(1, "    L3 Ingestion dose for nuclide CS-137    Stack  2"),
+                                      line(1, "       WHOLE BODY " + Printf("%10.3E", food) + "  ")}));
   // Level 2 names its own table and dose lines.
   run.debug.lines = {};
   run.problem.currentLevel = 2;
@@ -296,5 +299,73 @@ TEST_F(DosesFixture, AMissingFoodTableStopsTheRun) {
   EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE7.DAT not found.");
 }
 
+// The doses of the Level 2 and 3 golden scenarios against hand
+// calculations of their inputs. The scenarios' answers are run as they
+// stand; every Level 2 or 3 result the program computes is caught.
+std::vector<DoseResult> gCaught;
+
+DoseResult CatchDoses(talven::Run& run) {
+  gCaught.push_back(ComputeLevelTwoThreeDoses(run));
+  return gCaught.back();
+}
+
+// The plume factor written out: sigma_z = 0.06 x / sqrt(1 + 0.0015 x),
+// t = 0.5 (h / sigma_z)^2, P = 2.032 exp(-t) / (x sigma_z) [1/m2].
+double Plume(double x, double h) {
+  const double sigma = 0.06 * x / std::sqrt(1.0 + 0.0015 * x);
+  const double t = 0.5 * (h / sigma) * (h / sigma);
+  return 2.032 * (t > 0.001 ? std::exp(-t) : 1.0) / (x * sigma);
+}
+
+constexpr double kSecondsPerYear = 3.15E7;
+// A 20 m plume is at its maximum at the midpoint of the table distances of
+// 19 and 20 m: receptors nearer than that get the maximum.
+const double kMaximumDistance20 = (242.863 + 260.33) / 2.0;
+
+TEST(GoldenScenarioDoses, MatchHandCalculations) {
+  const double tallStack = 0.25 * Plume(kMaximumDistance20, 20.0) / 2.0;  // C / Q at 100 m [s/m3]
+  const double farm3000 = 0.25 * Plume(3000.0, 20.0) / 2.0;               // C / Q at 3000 m
+  const double ground50 = 0.25 * Plume(50.0, 0.0) / 2.0;                  // ground level at 50 m
+  const double sameBuilding = 1.0 / 0.3;                                  // Q / V within 3 D
+  struct Pass {
+    double total, iodine;  // [mrem/yr]
+  };
+  struct Case {
+    const char* scenario;
+    std::vector<Pass> passes;
+  };
+  const double q01 = 0.1 / kSecondsPerYear, q1 = 1.0 / kSecondsPerYear, qTiny = 1E-6 / kSecondsPerYear;
+  const Case cases[] = {
+      {"level2_complies",
+       {{tallStack * q01 * (kCs137.level2 + kI131.level2), tallStack * q01 * kI131.level2}}},
+      {"level2_fails_then_level3_complies",
+       {{tallStack * q1 * (kCs137.level2 + kI131.level2), tallStack * q1 * kI131.level2},
+        {q1 * (tallStack * kCs137.level3 + farm3000 * (kCs137.vegetable + kCs137.milkMeat)) +
+             q1 * (tallStack * kI131.level3 + farm3000 * (kI131.vegetable + kI131.milkMeat)),
+         q1 * (tallStack * kI131.level3 + farm3000 * (kI131.vegetable + kI131.milkMeat))}}},
+      {"level2_same_building_wake",
+       {{sameBuilding * qTiny * (kCs137.level2 + kI131.level2), sameBuilding * qTiny * kI131.level2}}},
+      {"level2_two_stacks",
+       {{tallStack * q01 * kCs137.level2 +
+             ground50 * (0.001 / kSecondsPerYear * kI131.level2 + q01 * kIn111.level2),
+         ground50 * 0.001 / kSecondsPerYear * kI131.level2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    gCaught.clear();
+    testing::RunOptions options;
+    options.computations.screeningDoses = CatchDoses;
+    testing::RunOutcome outcome = testing::RunScripted(
+        testing::ReadAnswerFile(testing::GoldenDir() / c.scenario / "answers.txt"), options);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    ASSERT_EQ(gCaught.size(), c.passes.size());
+    for (size_t i = 0; i < c.passes.size(); ++i) {
+      // Single-precision inputs and sums: a relative 1E-5 is far below the
+      // three digits the verdict keeps.
+      EXPECT_NEAR(gCaught[i].r, c.passes[i].total, 1e-5 * c.passes[i].total) << "pass " << i + 1;
+      EXPECT_NEAR(gCaught[i].s, c.passes[i].iodine, 1e-5 * c.passes[i].iodine) << "pass " << i + 1;
+    }
+  }
+}
 }  // namespace
 }  // namespace talven
