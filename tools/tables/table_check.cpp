@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/tables/chain_numerics.h"
+
 namespace talven {
 
 namespace {
@@ -268,6 +270,7 @@ const std::vector<TableCheck>& TableChecks() {
       {"decay chains", CheckChains},
       {"Level 4 parameter file", CheckParameterFile},
       {"record names", CheckRecordNames},
+      {"decay chain numerics", CheckChainNumerics},
   };
   return kChecks;
 }
