@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <utility>
 
 #include "dose/decay_chain.h"
+#include "dose/level4_parameters.h"
+#include "tools/tables/chain_numerics.h"
+#include "tools/tables/import_writer.h"
 #include "tools/tables/source_layout.h"
 #include "tools/tables/source_text.h"
 #include "tools/tables/table_set.h"
@@ -22,25 +26,11 @@ constexpr char kNoCoefficientClass = '-';  // form record of a name without inha
 
 std::string Real(float value) { return FormatReal(std::bit_cast<uint32_t>(value)); }
 
-// "%.4g"-style text of a figure for comments.
+// A figure for comments, to six digits.
 std::string Figure(double value) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.6g", value);
   return buf;
-}
-
-std::string Pad(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
-std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-bool IsNobleElement(const std::string& element) {
-  static const std::set<std::string> kNoble = {"HE", "NE", "AR", "KR", "XE", "RN"};
-  return kNoble.count(element) != 0;
 }
 
 std::string UpperElement(const std::string& element) {
@@ -304,6 +294,7 @@ bool TransferFactors(const RefData& data, const std::string& symbol, int depth,
 struct Selection {
   std::map<std::string, const DecayNuclide*> decay;  // every listed name
   std::set<std::string> initial;                     // listed for their own sake
+  std::vector<std::string> unsound;                  // wanted, but not sound alone
 };
 
 bool HasInhalation(const RefData& d, const std::string& n) { return d.inhalation.count(n) != 0; }
@@ -324,10 +315,26 @@ float StoredHalfLife(const DecayNuclide& n) {
   return static_cast<float>(n.halfLifeDays / kTableDaysPerYear);
 }
 
-// The linear chain of a nuclide by the chain rules, before any numerical
-// shortening.
-ImportedChain BuildChain(const RefData& data, const DecayNuclide& first) {
+// Whether SolveChain evaluates the nuclide alone soundly (chain_numerics.h).
+// A nuclide that fails alone (a practically stable one, whose soil buildup
+// the formula cannot resolve) is not listed and ends any chain before it.
+bool SoundAlone(const DecayNuclide& n, const ChainNumericsSettings& numerics,
+                std::map<std::string, bool>* memo) {
+  const auto found = memo->find(n.name);
+  if (found != memo->end()) return found->second;
+  const bool sound = FirstUnsoundMember(DecayConstantsOf({StoredHalfLife(n)}), numerics) == 1;
+  memo->emplace(n.name, sound);
+  return sound;
+}
+
+// The linear chain of a nuclide by the chain rules, then cut before the
+// first member at which SolveChain is no longer accurate. Empty when the
+// nuclide itself is not sound alone.
+ImportedChain BuildChain(const RefData& data, const DecayNuclide& first,
+                         const ChainNumericsSettings& numerics,
+                         std::map<std::string, bool>* soundAlone) {
   ImportedChain chain;
+  if (!SoundAlone(first, numerics, soundAlone)) return chain;
   std::vector<float> halfLives = {StoredHalfLife(first)};
   chain.members.push_back(first.name);
   const DecayNuclide* current = &first;
@@ -355,29 +362,49 @@ ImportedChain BuildChain(const RefData& data, const DecayNuclide& first) {
       chain.end = "before " + next.name + ": its decay constant equals a member's";
       break;
     }
+    if (!SoundAlone(next, numerics, soundAlone)) {
+      chain.end = "before " + next.name + ": SolveChain cannot evaluate it even alone";
+      break;
+    }
     chain.members.push_back(next.name);
     chain.fractions.push_back(best->fraction);
     halfLives.push_back(h);
     current = &next;
   }
   chain.builtMembers = static_cast<int>(chain.members.size());
+  const std::vector<double> lambda = DecayConstantsOf(halfLives);
+  const int sound = FirstUnsoundMember(lambda, numerics);
+  if (sound < chain.builtMembers) {
+    const std::vector<double> broken(lambda.begin(), lambda.begin() + sound + 1);
+    const std::vector<ChainFault> faults = ChainFaults(broken, numerics);
+    chain.shortenedBecause = "cut before member " + std::to_string(sound + 1) + " " +
+                             chain.members[static_cast<size_t>(sound)] +
+                             (faults.empty() ? "" : ": with it, " + DescribeChainFault(faults[0]));
+    chain.members.resize(static_cast<size_t>(sound));
+    chain.fractions.resize(static_cast<size_t>(sound - 1));
+  }
   return chain;
 }
 
-void SelectNames(const RefData& data, Selection* sel) {
+void SelectNames(const RefData& data, const ChainNumericsSettings& numerics,
+                 std::map<std::string, bool>* soundAlone, Selection* sel) {
   for (const auto& [name, n] : data.nuclides) {
     const bool wanted = IsComplete(data, n) || name == "N-13" || name == "O-15" ||
                         (UpperElement(n.element) == "RN" && HasImmersion(data, name));
-    if (wanted) {
-      sel->initial.insert(name);
-      sel->decay.emplace(name, &n);
+    if (!wanted) continue;
+    if (!SoundAlone(n, numerics, soundAlone)) {
+      sel->unsound.push_back(name);
+      continue;
     }
+    sel->initial.insert(name);
+    sel->decay.emplace(name, &n);
   }
   std::vector<std::string> todo(sel->initial.begin(), sel->initial.end());
   while (!todo.empty()) {
     const std::string name = todo.back();
     todo.pop_back();
-    for (const std::string& m : BuildChain(data, *sel->decay.at(name)).members) {
+    for (const std::string& m :
+         BuildChain(data, *sel->decay.at(name), numerics, soundAlone).members) {
       if (sel->decay.emplace(m, &data.nuclides.at(m)).second) todo.push_back(m);
     }
   }
@@ -526,8 +553,15 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
     return false;
   }
 
+  std::array<float, kParameterCount> values{};
+  for (int k = 0; k < kParameterCount; ++k) values[static_cast<size_t>(k)] = dataset->parameters[static_cast<size_t>(k)].value;
+  const ChainNumericsSettings numerics =
+      ChainNumericsSettingsFor(Level4ParametersFromRecord(values));
+
+  std::map<std::string, bool> soundAlone;
   Selection sel;
-  SelectNames(data, &sel);
+  SelectNames(data, numerics, &soundAlone, &sel);
+  dataset->notListed = sel.unsound;
   if (sel.decay.size() > static_cast<size_t>(kMaxNames - 1)) {
     *err = std::to_string(sel.decay.size()) + " names selected; the name list holds at most " +
            std::to_string(kMaxNames - 1);
@@ -555,7 +589,11 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
                         Figure(d->halfLifeDays) + " d, nuclides.tsv:" + Lines(d->line);
     FillFactors(data, &n);
     FillLimits(data, &n);
-    n.chain = BuildChain(data, *d);
+    n.chain = BuildChain(data, *d, numerics, &soundAlone);
+    if (n.chain.members.empty()) {
+      *err = n.name + ": SolveChain cannot evaluate the nuclide alone";
+      return false;
+    }
     if (elementRecord.count(n.element) == 0) {
       ImportedTransfer t;
       if (!TransferFactors(data, n.element, 0, &t, err)) return false;
@@ -567,269 +605,6 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
   }
   AssignIndexNumbers(dataset, elementRecord);
   return true;
-}
-
-// ---- Writing the sources ---------------------------------------------------
-
-namespace {
-
-const char kImportedLine[] =
-    "# Imported from the public reference figures by `talven-tables import`; see PROVENANCE.md.\n"
-    "# Do not edit by hand: change the importer or the figures and import again.\n";
-
-std::string Header(Table table) {
-  return "# " + std::string(TableDescription(table)) + "\n" + kImportedLine;
-}
-
-std::string Number(int record, int width) { return RightAligned(std::to_string(record), width); }
-
-std::string Status(const ImportedNuclide& n) {
-  if (n.complete) return "complete";
-  std::vector<std::string> missing;
-  if (!n.hasInhalation) missing.push_back("inhalation");
-  if (!n.hasIngestion) missing.push_back("ingestion");
-  if (!n.hasImmersion) missing.push_back("immersion");
-  if (!n.hasGround) missing.push_back("ground");
-  std::string text = "partial data, no ";
-  for (size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + missing[i];
-  return text;
-}
-
-}  // namespace
-
-std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
-  std::string out = Header(table);
-  const std::vector<ImportedNuclide>& nuclides = dataset.nuclides;
-  const int w = 4;
-  auto factorTable = [&](auto value, auto comment) {
-    for (size_t i = 0; i < nuclides.size(); ++i) {
-      const ImportedNuclide& n = nuclides[i];
-      out += Number(static_cast<int>(i + 1), w) + " " + Pad(n.name, 8) + " " +
-             Pad(Real(value(n)), 13) + " # " + comment(n) + "\n";
-    }
-  };
-  switch (table) {
-    case Table::kNucs: {
-      for (size_t i = 0; i < nuclides.size(); ++i) {
-        const ImportedNuclide& n = nuclides[i];
-        out += Number(static_cast<int>(i + 1), w) + " " + Pad(n.name, 8) + " # " + Status(n) +
-               (n.initial ? "" : "; chain member") + "\n";
-      }
-      out += Number(static_cast<int>(nuclides.size() + 1), w) + " END\n";
-      break;
-    }
-    case Table::kIndx: {
-      out += "# index numbers: 1 available, 2 general use, 3 TABLE2, 4 TABLE3, 5 unused,\n"
-             "#   6 lower levels (0 = Level 4 only), 7 TABLE7, 8 TABLEB2, 9 TABLE21 header,\n"
-             "#   10 TABLE22, 11 TABLEC5, 12 TABLEC6, 13 TREE header, 14 XMPTCON, 15 XMPTPOS,\n"
-             "#   16 HALFLIFE\n";
-      for (size_t i = 0; i < nuclides.size(); ++i) {
-        const ImportedNuclide& n = nuclides[i];
-        out += Number(static_cast<int>(i + 1), w) + " " + Pad(n.name, 8);
-        for (int k = 0; k < 16; ++k) {
-          out += " " + RightAligned(std::to_string(n.index[static_cast<size_t>(k)]),
-                                    k < 2 || k == 4 || k == 5 ? 1 : 4);
-        }
-        out += "\n";
-      }
-      break;
-    }
-    case Table::kTable2:
-    case Table::kTable3:
-    case Table::kTable7: {
-      out += "# Values written by `talven-tables derive` from the other tables (0 until then).\n";
-      int record = 0;
-      for (const ImportedNuclide& n : nuclides) {
-        if (n.index[kIdxTable2] == 0) continue;
-        out += Number(++record, w) + " " + Pad(n.name, 8) +
-               (table == Table::kTable7 ? " 0 0\n" : " 0\n");
-      }
-      break;
-    }
-    case Table::kTable21: {
-      int record = 0;
-      for (const ImportedNuclide& n : nuclides) {
-        out += Number(++record, w) + " forms " + Pad(n.name, 8) + " " +
-               std::to_string(n.forms.size()) + "\n";
-        for (const ImportedForm& f : n.forms) {
-          out += Number(++record, w) + " form " + Pad(Real(f.factor), 13) + " " +
-                 std::string(1, f.absorptionClass) + " " + (f.isDefault ? "*" : "\"\"") +
-                 (f.isDefault ? " " : "") + " # " + f.comment + "\n";
-        }
-      }
-      break;
-    }
-    case Table::kTable22:
-      factorTable([](const ImportedNuclide& n) { return n.ingestion; },
-                  [](const ImportedNuclide& n) { return n.ingestionComment; });
-      break;
-    case Table::kTableC5:
-      factorTable([](const ImportedNuclide& n) { return n.immersion; },
-                  [](const ImportedNuclide& n) { return n.immersionComment; });
-      break;
-    case Table::kTableC6:
-      factorTable([](const ImportedNuclide& n) { return n.ground; },
-                  [](const ImportedNuclide& n) { return n.groundComment; });
-      break;
-    case Table::kHalfLife:
-      factorTable([](const ImportedNuclide& n) { return n.halfLifeYears; },
-                  [](const ImportedNuclide& n) { return n.halfLifeComment; });
-      break;
-    case Table::kTableB2: {
-      out += "# vegetables: fresh weight; forage: fresh forage; milk [d/L = d/kg]; meat [d/kg]\n";
-      int record = 0;
-      for (const ImportedTransfer& t : dataset.elements) {
-        out += Number(++record, w) + " " + Pad(t.symbol, 2) + " " + Pad(Real(t.vegetable), 14) +
-               " " + Pad(Real(t.forage), 14) + " " + Pad(Real(t.milk), 14) + " " +
-               Pad(Real(t.meat), 14) + " # " + t.comment + "\n";
-      }
-      break;
-    }
-    case Table::kTree: {
-      int record = 0;
-      for (const ImportedNuclide& n : nuclides) {
-        out += Number(++record, w) + " chain " + std::to_string(n.chain.members.size()) + " # " +
-               n.name + ": " + n.chain.end +
-               (n.chain.shortenedBecause.empty() ? "" : "; " + n.chain.shortenedBecause) + "\n";
-        for (const std::string& m : n.chain.members) {
-          out += Number(++record, w) + " member " + m + "\n";
-        }
-      }
-      break;
-    }
-    case Table::kXmptCon: {
-      int record = 0;
-      for (const ImportedNuclide& n : nuclides) {
-        if (!n.concentrationLimit) continue;
-        out += Number(++record, w) + " " + Pad(n.name, 8) + " " +
-               Pad(Real(*n.concentrationLimit), 10) + " # " + n.concentrationComment + "\n";
-      }
-      break;
-    }
-    case Table::kXmptPos: {
-      int record = 0;
-      for (const ImportedNuclide& n : nuclides) {
-        if (!n.possessionLimit) continue;
-        const std::array<float, 3>& p = *n.possessionLimit;
-        out += Number(++record, w) + " " + Pad(n.name, 8) + " " + Pad(Real(p[0]), 10) + " " +
-               Pad(Real(p[1]), 10) + " " + Pad(Real(p[2]), 10) + " # " + n.possessionComment + "\n";
-      }
-      break;
-    }
-    case Table::kTableL4: {
-      out += "# param NAME current delivered\n";
-      for (const ImportedParameter& p : dataset.parameters) {
-        out += "param " + Pad(p.name, 6) + " " + Pad(Real(p.value), 8) + " " +
-               Pad(Real(p.value), 8) + " # " + p.comment + "\n";
-      }
-      out += "modified 0\nnote \"\"\n";
-      break;
-    }
-  }
-  return out;
-}
-
-std::string WriteImportNotes(const ImportedDataset& dataset) {
-  std::string out =
-      "# Import notes\n\n"
-      "Written by `talven-tables import` together with the table sources; do not edit.\n"
-      "The choices behind these lists are explained in PROVENANCE.md.\n\n";
-  out += "## Files read\n\n| file | rows | sha256 |\n| --- | --- | --- |\n";
-  for (const RefDataFile& f : dataset.files) {
-    out += "| `" + f.relativePath + "` | " + std::to_string(f.rows) + " | `" + f.sha256 + "` |\n";
-  }
-  int complete = 0, initial = 0, members = 0, level1 = 0, lower = 0;
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    complete += n.complete;
-    initial += n.initial;
-    members += !n.initial;
-    level1 += n.concentrationLimit.has_value();
-    lower += n.index[kIdxLowerLevels] != 0;
-  }
-  out += "\n## Counts\n\n";
-  out += "- Names: " + std::to_string(dataset.nuclides.size()) + " (followed by END)\n";
-  out += "- With data for every pathway (index numbers 1 and 2 = 1): " + std::to_string(complete) +
-         "\n";
-  out += "- Listed for their own sake: " + std::to_string(initial) +
-         "; added as chain members only: " + std::to_string(members) + "\n";
-  out += "- With Level 1 limits: " + std::to_string(level1) +
-         "; with every lower-level entry (index number 6 = 1): " + std::to_string(lower) + "\n";
-  out += "- Elements in TABLEB2: " + std::to_string(dataset.elements.size()) + "\n";
-
-  out += "\n## Names with part of their data (index number 2 = 0)\n\n"
-         "Their missing coefficients are 0 in the tables.\n\n";
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    if (!n.complete) {
-      out += "- " + n.name + ": " + Status(n) + (n.initial ? "" : " (chain member)") + "\n";
-    }
-  }
-  out += "\n## Noble gases (complete by immersion and ground; inhalation and ingestion 0)\n\n";
-  std::string noble;
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    if (n.noble) noble += (noble.empty() ? "" : ", ") + n.name;
-  }
-  out += noble + "\n";
-
-  out += "\n## Branches below 0.5 that chains follow\n\n"
-         "The chain counts the branch as 100 % of the parent's decays.\n\n";
-  std::set<std::string> followed;
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    for (size_t m = 0; m < n.chain.fractions.size(); ++m) {
-      if (n.chain.fractions[m] < 0.5) {
-        followed.insert(n.chain.members[m] + " -> " + n.chain.members[m + 1] + " (" +
-                        Figure(n.chain.fractions[m]) + ")");
-      }
-    }
-  }
-  for (const std::string& f : followed) out += "- " + f + "\n";
-  out += "\n## Chains cut at a branch below " + Figure(kMinorBranchThreshold) + "\n\n";
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    if (n.chain.end.find(" below ") != std::string::npos) {
-      out += "- " + n.name + ": " + n.chain.end + "\n";
-    }
-  }
-  out += "\n## Chains ended before an equal decay constant, or at 19 members\n\n";
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    if (n.chain.end.rfind("before ", 0) == 0 || n.chain.end == "19 members") {
-      out += "- " + n.name + ": " + n.chain.end + "\n";
-    }
-  }
-  out += "\n## Chains shortened for numerical soundness\n\n";
-  bool any = false;
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    if (!n.chain.shortenedBecause.empty()) {
-      out += "- " + n.name + ": " + std::to_string(n.chain.builtMembers) + " -> " +
-             std::to_string(n.chain.members.size()) + " members; " + n.chain.shortenedBecause +
-             "\n";
-      any = true;
-    }
-  }
-  if (!any) out += "None.\n";
-
-  out += "\n## Transfer factors not the element's own\n\n";
-  for (const ImportedTransfer& t : dataset.elements) {
-    for (const std::string& f : t.fallbacks) out += "- " + t.symbol + " " + f + "\n";
-    if (t.symbol == "H" || t.symbol == "C" || IsNobleElement(t.symbol)) {
-      out += "- " + t.symbol + ": " + t.comment + "\n";
-    }
-  }
-
-  out += "\n## Level 4 parameters with a value marked \"recalled, not verified\"\n\n";
-  for (const ImportedParameter& p : dataset.parameters) {
-    if (!p.recalledInvolved) continue;
-    out += "- " + p.name + " = " + Real(p.value) +
-           (p.recalledUsed ? " (open: the value kept is a recalled one)"
-                           : " (the value kept is verified or derived)") +
-           ": " + p.comment + "\n";
-  }
-
-  out += "\n## Names in the Level 1 tables without data for every pathway\n\n";
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    if (!n.complete && (n.concentrationLimit || n.possessionLimit)) {
-      out += "- " + n.name + " (" + Status(n) + "): Level 4 only\n";
-    }
-  }
-  return out;
 }
 
 bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir,

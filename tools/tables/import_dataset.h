@@ -6,7 +6,7 @@
 // factors, the Level 1 limits and the Level 4 parameters. The reasons for
 // each rule are in tables/PROVENANCE.md; the lists an import produces
 // (fallbacks, missing coefficients, cut and shortened chains) go into
-// tables/IMPORT-NOTES.md, written with the sources.
+// tables/IMPORT-NOTES.md, written with the sources (import_writer.h).
 //
 // The Level 2 and 3 factors (TABLE2, TABLE3, TABLE7) are written as 0 here:
 // `talven-tables derive` computes them from the other tables afterwards.
@@ -112,18 +112,13 @@ struct ImportedDataset {
   std::vector<ImportedTransfer> elements;  // in TABLEB2 record order
   std::vector<ImportedParameter> parameters;  // the 39, in table order
   std::vector<RefDataFile> files;          // what was read
+  std::vector<std::string> notListed;      // selected, but SolveChain cannot evaluate them alone
 };
 
 // Applies the selection rules to the figures. Returns false with *err when
 // the figures do not allow a sound set (a listed element without transfer
 // factors and no fallback, more than 999 names, a parameter missing).
 bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err);
-
-// The text of the source file of one table (every table but nothing else).
-std::string WriteDatasetSource(const ImportedDataset& dataset, Table table);
-
-// The generated lists of an import, as Markdown.
-std::string WriteImportNotes(const ImportedDataset& dataset);
 
 // Reads refdataDir, builds the dataset and writes the fifteen sources and
 // IMPORT-NOTES.md into srcDir (all or nothing). Returns false with *err.
