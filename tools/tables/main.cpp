@@ -1,5 +1,6 @@
 // talven-tables: builds the binary reference tables from their text
-// sources, writes a binary set back as sources, and checks a binary set.
+// sources, writes a binary set back as sources, checks a binary set, and
+// derives the Level 2 and 3 factors of a source set.
 //
 // Exit status: 0 success, 1 errors found (build errors, check violations,
 // files that cannot be read or written), 2 wrong command line.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/tables/compile.h"
+#include "tools/tables/derive.h"
 #include "tools/tables/dump.h"
 #include "tools/tables/import_dataset.h"
 #include "tools/tables/table_check.h"
@@ -23,6 +25,12 @@ const char kUsage[] =
     "                                     into OUT\n"
     "       talven-tables check DIR       verify the binary tables of DIR and list every\n"
     "                                     problem found\n"
+    "       talven-tables check --derived DIR  the same, and verify that the Level 2 and 3\n"
+    "                                     factors (TABLE2, TABLE3, TABLE7) match a fresh\n"
+    "                                     derivation from the Level 4 model\n"
+    "       talven-tables derive SRC      derive the Level 2 and 3 factors of the sources of\n"
+    "                                     SRC from the Level 4 model and write them into\n"
+    "                                     TABLE2.tbl, TABLE3.tbl and TABLE7.tbl of SRC\n"
     "       talven-tables import REFDATA SRC  import the public reference figures of REFDATA\n"
     "                                     into the fifteen .tbl sources of SRC\n"
     "       talven-tables --help          show this text\n"
@@ -56,7 +64,7 @@ int Import(const std::string& refdata, const std::string& src) {
   return 1;
 }
 
-int Check(const std::string& dir) {
+int Check(const std::string& dir, bool derived) {
   talven::TableSet set;
   std::string err;
   if (!talven::LoadTableSet(dir, &set, &err)) {
@@ -64,13 +72,29 @@ int Check(const std::string& dir) {
     return 1;
   }
   std::vector<std::string> problems;
-  if (talven::CheckTableSet(set, &problems)) {
-    std::printf("%s: all checks passed\n", dir.c_str());
+  talven::CheckTableSet(set, &problems);
+  if (derived) talven::CheckDerivedFactors(set, &problems);
+  if (problems.empty()) {
+    std::printf("%s: all checks passed%s\n", dir.c_str(),
+                derived ? ", the derived Level 2 and 3 factors included" : "");
     return 0;
   }
   for (const std::string& p : problems) std::printf("%s\n", p.c_str());
   std::fprintf(stderr, "talven-tables: %s: %zu problem%s found\n", dir.c_str(), problems.size(),
                problems.size() == 1 ? "" : "s");
+  return 1;
+}
+
+int Derive(const std::string& src) {
+  std::vector<std::string> errors;
+  std::string summary;
+  if (talven::DeriveSources(src, &summary, &errors)) {
+    std::printf("%s\n", summary.c_str());
+    return 0;
+  }
+  for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+  std::fprintf(stderr, "talven-tables: derive failed, %zu error%s; nothing written to %s\n",
+               errors.size(), errors.size() == 1 ? "" : "s", src.c_str());
   return 1;
 }
 
@@ -88,6 +112,11 @@ int main(int argc, char** argv) {
   if (command == "build") return operands == 2 ? Build(args[1], args[2]) : Usage("build takes SRC and DIR");
   if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
   if (command == "import") return operands == 2 ? Import(args[1], args[2]) : Usage("import takes REFDATA and SRC");
-  if (command == "check") return operands == 1 ? Check(args[1]) : Usage("check takes DIR");
+  if (command == "check") {
+    if (operands == 1) return Check(args[1], false);
+    if (operands == 2 && args[1] == "--derived") return Check(args[2], true);
+    return Usage("check takes DIR");
+  }
+  if (command == "derive") return operands == 1 ? Derive(args[1]) : Usage("derive takes SRC");
   return Usage(("unknown command '" + command + "'").c_str());
 }
