@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "console/console.h"
-#include "console/virtual_screen.h"
 #include "data/table_layouts.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct LookupFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-  }
+struct LookupFixture : ::testing::Test, testing::RunFixture {
+  LookupFixture() : RunFixture({.tables = testing::FixtureTables(), .date = {}}) {}
   bool Look(std::string name, IndexNumbers* index = nullptr) {
     IndexNumbers scratch{};
     return LookUpNuclide(run, &name, index ? index : &scratch);
@@ -29,8 +19,7 @@ struct LookupFixture : ::testing::Test {
   void WriteNames(const std::vector<std::string>& names) {
     std::vector<uint8_t> bytes;
     for (const std::string& name : names) EncodeNameRecord({name}, &bytes);
-    std::ofstream(dir.path() / "NUCS.DAT", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFile("NUCS.DAT", bytes);
   }
 };
 

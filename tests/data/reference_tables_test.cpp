@@ -5,23 +5,15 @@
 #include <fstream>
 
 #include "console/console.h"
-#include "console/virtual_screen.h"
 #include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct TablesFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-  }
+struct TablesFixture : ::testing::Test, testing::RunFixture {
+  TablesFixture() : RunFixture({.tables = testing::FixtureTables(), .date = {}}) {}
   // Runs `read` and returns the report it leaves (the report is open, so an
   // abnormal end closes it with its lines).
   template <typename F>
@@ -31,7 +23,7 @@ struct TablesFixture : ::testing::Test {
     StartNewPage(run);
     EXPECT_THROW(read(), RunStopped);
     EXPECT_EQ(run.report.file, nullptr) << "the report must be closed";
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+    return Report();
   }
 };
 

@@ -2,23 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual_screen.h"
 #include "data/table_layouts.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
 using testing::ReadFile;
 
-struct ScratchFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-  }
+struct ScratchFixture : ::testing::Test, testing::RunFixture {
+  ScratchFixture() : RunFixture({.date = {}}) {}
 };
 
 TEST_F(ScratchFixture, NuclideRecordBytes) {

@@ -5,52 +5,19 @@
 #include <cstdio>
 
 #include "console/virtual_screen.h"
-#include "data/scratch_files.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct FarmDistancesTest : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-    Stacks(1);
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
-  void Stacks(int count) {
-    run.problem.stackCount = count;
-    WriteDefaultStacks(run, count);
-  }
-  StackRecord Stack(int s) {
-    StacksFile file(run);
-    return ReadStack(file, s);
-  }
-  void PutStack(int s, const StackRecord& record) {
-    StacksFile file(run);
-    WriteStack(file, s, record);
-  }
-  std::vector<std::string> Report() {
-    std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-  }
+struct FarmDistancesTest : ::testing::Test, testing::RunFixture {
+  FarmDistancesTest() : RunFixture({.report = testing::ReportStart::kOpen}) { DefaultStacks(1); }
   void Enter(int level, const std::vector<std::string>& answers) {
     run.problem.currentLevel = level;
     screen.AddAnswers(answers);
     EnterFarmDistances(run);
     EXPECT_EQ(screen.answersLeft(), 0u);
-  }
-  std::string Shown(size_t i, int row) const {
-    return std::string(TrimRight(screen.snapshots().at(i).rows[row].substr(9)));
   }
 };
 
@@ -343,7 +310,7 @@ TEST_F(FarmDistancesTest, LevelFourFarmsThatDoNotMatchLevelThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Stacks(1);
+    DefaultStacks(1);
     run.report.lineCount = 5;  // no page breaks between the cases
     Enter(3, {"300", c.levelThreeMilkMeat});
     const size_t lines = Report().size();
@@ -402,7 +369,7 @@ TEST_F(FarmDistancesTest, LevelFourWithoutLevelThreeAsksAllThreeFarms) {
 }
 
 TEST_F(FarmDistancesTest, SeveralStacksShowTheHeadingAndNameTheStack) {
-  Stacks(2);
+  DefaultStacks(2);
   StackRecord done;
   done.vegetableFarmDistance = 200.0f;
   done.milkMeatFarmDistance = 400.0f;

@@ -2,48 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual_screen.h"
 #include "data/nuclide_lookup.h"
 #include "data/scratch_files.h"
 #include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct WarningsFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-    screen.AddAnswers({"REPORT.LIS"});
-    OpenReportFile(run);
-  }
+struct WarningsFixture : ::testing::Test, testing::RunFixture {
+  WarningsFixture()
+      : RunFixture(
+            {.tables = testing::FixtureTables(), .date = {}, .report = testing::ReportStart::kDialogue}) {}
   // Stacks of nuclides given as name and form offset (1 = first form).
   void WriteStacks(const std::vector<std::vector<std::pair<std::string, int>>>& stacks) {
-    NuclidesFile file(run);
-    WriteCount(file, 1, static_cast<int>(stacks.size()));
-    int record = 2;
+    std::vector<std::vector<NuclideRecord>> records;
     for (const auto& stack : stacks) {
-      WriteCount(file, record++, static_cast<int>(stack.size()));
+      records.emplace_back();
       for (const auto& [name, form] : stack) {
         NuclideRecord n;
         n.name = name;
         run.problem.privilegedUser = true;
         ASSERT_TRUE(LookUpNuclide(run, &n.name, &n.index)) << name;
         n.index[kIdxForm] = n.index[kIdxFormHeader] + form;
-        WriteNuclide(file, record++, n);
+        records.back().push_back(n);
       }
     }
+    WriteNuclides(records);
   }
   std::vector<std::string> Section() {
     ReportUnusualInputs(run);
     CloseReportFile(run);
-    auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+    auto lines = Report();
     return std::vector<std::string>(lines.begin(), lines.end() - 4);  // without the end lines
   }
 };

@@ -2,34 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual_screen.h"
 #include "dialogs/wind_rose_file.h"
-#include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct MeteorologyFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
+struct MeteorologyFixture : ::testing::Test, testing::RunFixture {
+  MeteorologyFixture() : RunFixture({.report = testing::ReportStart::kDialoguePage}) {
     run.problem.currentLevel = 2;
-    screen.AddAnswers({"REPORT.LIS"});
-    OpenReportFile(run);
-    StartNewPage(run);
-  }
-  // The report lines written after the first page header, without the end
-  // of the report.
-  std::vector<std::string> ReportBody() {
-    CloseReportFile(run);
-    auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-    return std::vector<std::string>(lines.begin() + 3, lines.end() - 4);
   }
   // The text shown at (row, column) of the screen as it was when answer
   // `answer` (from 0, after the report file name) was asked for.
@@ -69,25 +51,16 @@ TEST_F(MeteorologyFixture, MeanWindSpeedAnswersFlagsAndReportLines) {
       {{"N", "fast", "5"}, 5.0f, 0, 0, {" ", notUsed, Fit("        Mean wind speed is  5.00 m/sec.", 78)}},
   };
   for (const Case& c : cases) {
-    testing::TempDir caseDir;
-    VirtualScreen caseScreen;
-    talven::Run r;
-    r.terminal = &caseScreen;
-    r.workDir = caseDir.path();
-    r.problem.currentLevel = 2;
-    caseScreen.AddAnswers({"R.LIS"});
-    OpenReportFile(r);
-    StartNewPage(r);
-    caseScreen.AddAnswers(c.answers);
-    EnterMeteorology(r);
-    CloseReportFile(r);
+    testing::RunFixture f({.date = {}, .report = testing::ReportStart::kDialoguePage, .reportName = "R.LIS"});
+    f.run.problem.currentLevel = 2;
+    f.screen.AddAnswers(c.answers);
+    EnterMeteorology(f.run);
     SCOPED_TRACE(::testing::PrintToString(c.answers));
-    EXPECT_EQ(caseScreen.answersLeft(), 0u);
-    EXPECT_EQ(r.problem.meanWindSpeed, c.speed);
-    EXPECT_EQ(r.problem.unusual[kUnusualWindSpeed][kLow], c.low);
-    EXPECT_EQ(r.problem.unusual[kUnusualWindSpeed][kHigh], c.high);
-    auto lines = testing::ReportLines(testing::ReadFile(caseDir.path() / "R.LIS"));
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end() - 4), c.report);
+    EXPECT_EQ(f.screen.answersLeft(), 0u);
+    EXPECT_EQ(f.run.problem.meanWindSpeed, c.speed);
+    EXPECT_EQ(f.run.problem.unusual[kUnusualWindSpeed][kLow], c.low);
+    EXPECT_EQ(f.run.problem.unusual[kUnusualWindSpeed][kHigh], c.high);
+    EXPECT_EQ(f.ReportBody(), c.report);
   }
 }
 

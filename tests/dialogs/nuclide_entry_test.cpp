@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "console/console.h"
@@ -12,7 +10,7 @@
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
@@ -102,33 +100,21 @@ TEST(NuclideFileTest, WrittenFileReadsBackTheSame) {
 }
 
 // The nuclide list entry over the fixture tables in a temporary directory.
-struct NuclideEntryFixture : ::testing::Test {
-  testing::TempDir dir;
-  std::unique_ptr<VirtualScreen> screen;
-  talven::Run run;
+struct NuclideEntryFixture : ::testing::Test, testing::RunFixture {
+  NuclideEntryFixture() : RunFixture({.tables = testing::FixtureTables(), .date = {}}) {}
 
-  void SetUp() override {
-    run.workDir = dir.path();
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-  }
-
-  // Runs the dialogue; returns the exit status when it stopped the run, -1
-  // when it returned.
+  // Runs the dialogue on a fresh screen; returns the exit status when it
+  // stopped the run, -1 when it returned.
   int Enter(const std::vector<std::string>& answers) {
-    screen = std::make_unique<VirtualScreen>(answers);
-    run.terminal = screen.get();
+    NewScreen(answers);
     run.problem.currentLevel = 0;
     try {
       EnterNuclideLists(run);
     } catch (const RunStopped& stopped) {
       return stopped.exitStatus;
     }
-    EXPECT_EQ(screen->answersLeft(), 0u);
+    EXPECT_EQ(screen.answersLeft(), 0u);
     return -1;
-  }
-
-  void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(dir.path() / name, std::ios::binary) << text;
   }
 
   int Count(int record) {
@@ -138,12 +124,6 @@ struct NuclideEntryFixture : ::testing::Test {
   NuclideRecord Record(int record) {
     NuclidesFile file(run);
     return ReadNuclide(file, record);
-  }
-
-  bool SawText(const std::string& text) const {
-    const auto& lines = screen->transcript();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
 };
 
@@ -187,7 +167,7 @@ TEST_F(NuclideEntryFixture, StackCountIsTruncatedAndMustBePositive) {
   EXPECT_EQ(run.problem.stackCount, 2);
   EXPECT_TRUE(SawText("The number of stacks must be greater than zero."));
   EXPECT_TRUE(SawText("*** Please try typing your input value in again."));
-  EXPECT_EQ(screen->bellCount(), 3);
+  EXPECT_EQ(screen.bellCount(), 3);
 
   // One stack: no stack numbers anywhere.
   ASSERT_EQ(Enter({"N", "K", "H-3", "", "Y", "N"}), -1);
@@ -202,11 +182,11 @@ TEST_F(NuclideEntryFixture, KeyboardEntryRefusesEmptyListsAndUnknownNames) {
   EXPECT_TRUE(SawText("*** I CAN'T FIND XX-1     ON MY LIST."));
   EXPECT_TRUE(SawText("*** I CAN'T FIND RN-222   ON MY LIST."));
   EXPECT_TRUE(SawText("*** or you may have made a typo. Please reenter the name."));
-  EXPECT_EQ(screen->bellCount(), 4);
+  EXPECT_EQ(screen.bellCount(), 4);
   EXPECT_EQ(Count(2), 1);
   EXPECT_EQ(Record(3).name, "I-131   ");
   // The refused names were asked again as nuclide 1 on the first row.
-  const auto& snapshots = screen->snapshots();
+  const auto& snapshots = screen.snapshots();
   EXPECT_EQ(TrimRight(snapshots[5].rows[11]).substr(0, 20), "         NUCLIDE  1:");
   EXPECT_EQ(snapshots[5].cursorRow, 11);
 }
@@ -219,7 +199,7 @@ TEST_F(NuclideEntryFixture, TheTenthNameIsAskedOnRow19AfterTheListScrolled) {
   answers.insert(answers.end(), {"", "", "Y", "N"});  // end of list, first review page, OK, no save
   ASSERT_EQ(Enter(answers), -1);
   EXPECT_EQ(Count(2), 10);
-  const auto& snapshots = screen->snapshots();
+  const auto& snapshots = screen.snapshots();
   // snapshots[2 + k - 1] is the question for nuclide k.
   const VirtualScreen::Snapshot& tenth = snapshots[11];
   for (int row = 11; row <= 18; ++row) {
@@ -295,7 +275,7 @@ TEST_F(NuclideEntryFixture, AnEditedListIsSavedAndReadsBackTheSame) {
       Enter({"N", "K", "CS-137", "U-238", "", "N", "2", "1", "2", "Y", "Y", "TAKEN.DAT", "", "MINE.DAT"}),
       -1);
   EXPECT_TRUE(SawText(" *** TAKEN.DAT                     already exists.  Enter a new name."));
-  EXPECT_EQ(screen->bellCount(), 2);
+  EXPECT_EQ(screen.bellCount(), 2);
   EXPECT_EQ(testing::ReadFile(dir.path() / "MINE.DAT"), "   2\nCS-137    36\nU-238     43\n");
   EXPECT_EQ(testing::ReadFile(dir.path() / "TAKEN.DAT"), "already here\n");
   const NuclideRecord cs137 = Record(3);

@@ -3,30 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
-#include "console/virtual_screen.h"
 #include "data/nuclide_lookup.h"
 #include "data/table_layouts.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
 // One stack's list in a scratch file (header record 2) over the fixture
 // tables, reviewed with scripted answers.
-struct NuclideReviewFixture : ::testing::Test {
-  testing::TempDir dir;
-  std::unique_ptr<VirtualScreen> screen;
-  talven::Run run;
-
-  void SetUp() override {
-    run.workDir = dir.path();
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-    screen = std::make_unique<VirtualScreen>();
-    run.terminal = screen.get();
-  }
+struct NuclideReviewFixture : ::testing::Test, testing::RunFixture {
+  NuclideReviewFixture() : RunFixture({.tables = testing::FixtureTables(), .date = {}}) {}
 
   // Writes the named nuclides (looked up, first forms) as stack 1.
   void WriteList(const std::vector<std::string>& names) {
@@ -42,13 +31,12 @@ struct NuclideReviewFixture : ::testing::Test {
   }
 
   ReviewResult Review(const std::vector<std::string>& answers, int stackCount = 1) {
-    screen = std::make_unique<VirtualScreen>(answers);
-    run.terminal = screen.get();
+    NewScreen(answers);
     NuclidesFile file(run);
     TableFile forms(run, Table::kTable21);
     int count = ReadCount(file, 2);
     ReviewResult result = ReviewNuclideList(run, file, forms, 1, stackCount, 2, count);
-    EXPECT_EQ(screen->answersLeft(), 0u);
+    EXPECT_EQ(screen.answersLeft(), 0u);
     EXPECT_EQ(ReadCount(file, 2), result.count);
     return result;
   }
@@ -62,12 +50,6 @@ struct NuclideReviewFixture : ::testing::Test {
       list.emplace_back(std::string(TrimRight(nuclide.name)), nuclide.index[kIdxForm]);
     }
     return list;
-  }
-
-  bool SawText(const std::string& text) const {
-    const auto& lines = screen->transcript();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
 };
 
@@ -95,18 +77,18 @@ TEST(RequiresLevelFourTest, ZeroLowerLevelIndexOrNonDefaultForm) {
 TEST_F(NuclideReviewFixture, SevenFitOnePageAndEightNeedTwo) {
   WriteList({"H-3", "C-14", "N-13", "O-15", "CO-60", "KR-88", "SR-90"});
   Review({"Y"});
-  ASSERT_EQ(screen->snapshots().size(), 1u);
-  EXPECT_EQ(TrimRight(screen->snapshots()[0].rows[15]), "             7    SR-90        F");
+  ASSERT_EQ(screen.snapshots().size(), 1u);
+  EXPECT_EQ(TrimRight(screen.snapshots()[0].rows[15]), "             7    SR-90        F");
   EXPECT_FALSE(SawText("Press \"Enter\" to continue..."));
 
   WriteList({"H-3", "C-14", "N-13", "O-15", "CO-60", "KR-88", "SR-90", "MO-99"});
   Review({"", "Y"});
-  const auto& first = screen->snapshots()[0];
+  const auto& first = screen.snapshots()[0];
   EXPECT_EQ(TrimRight(first.rows[5]), "         NUCLIDE           INHALATION");
   EXPECT_EQ(TrimRight(first.rows[9]), "             1    H-3          V");
   EXPECT_EQ(TrimRight(first.rows[15]), "             7    SR-90        F");
   EXPECT_EQ(TrimRight(first.rows[17]), "         Press \"Enter\" to continue...");
-  const auto& second = screen->snapshots()[1];
+  const auto& second = screen.snapshots()[1];
   EXPECT_EQ(TrimRight(second.rows[9]), "             8    MO-99        M");
   EXPECT_EQ(TrimRight(second.rows[10]), "");
   EXPECT_EQ(TrimRight(second.rows[18]), "         Are all nuclide names OK?");
@@ -120,21 +102,21 @@ TEST_F(NuclideReviewFixture, ChangingTheFormMarksItAndTheLastShowingDecides) {
   EXPECT_TRUE(result.levelFourRequired);
   EXPECT_EQ(Listed(), (NameForms{{"CO-60", 11}, {"H-3", 2}}));
   // The forms screen: the current form marked, "*" shown as "+".
-  const auto& forms = screen->snapshots()[3];
+  const auto& forms = screen.snapshots()[3];
   EXPECT_EQ(TrimRight(forms.rows[3]), "         INHALATION: Forms available for CO-60");
   EXPECT_EQ(TrimRight(forms.rows[9]), "           1           M  + <-");
   EXPECT_EQ(TrimRight(forms.rows[10]), "           2           F");
   EXPECT_EQ(TrimRight(forms.rows[11]), "           3           S");
   EXPECT_EQ(TrimRight(forms.rows[16]), "         +  TALVEN default form.");
   EXPECT_EQ(TrimRight(forms.rows[17]), "         <- Current form.");
-  EXPECT_EQ(TrimRight(screen->snapshots()[4].rows[9]), "             1    CO-60        F *");
+  EXPECT_EQ(TrimRight(screen.snapshots()[4].rows[9]), "             1    CO-60        F *");
 
   // Back to the default form: no longer required.
   result = Review({"N", "1", "1", "1", "Y"});
   EXPECT_TRUE(result.edited);
   EXPECT_FALSE(result.levelFourRequired);
   EXPECT_EQ(Listed(), (NameForms{{"CO-60", 10}, {"H-3", 2}}));
-  EXPECT_EQ(TrimRight(screen->snapshots()[3].rows[10]), "           2           F    <-");
+  EXPECT_EQ(TrimRight(screen.snapshots()[3].rows[10]), "           2           F    <-");
 }
 
 TEST_F(NuclideReviewFixture, LevelFourOnlyNuclideRequiresLevelFourWhateverItsForm) {
@@ -152,7 +134,7 @@ TEST_F(NuclideReviewFixture, OnlyOneFormIsNoEdit) {
   EXPECT_FALSE(result.edited);
   EXPECT_TRUE(SawText("*** No other forms available for this nuclide."));
   EXPECT_TRUE(SawText("*** Press \"Enter\" to continue..."));
-  EXPECT_EQ(screen->bellCount(), 1);
+  EXPECT_EQ(screen.bellCount(), 1);
 }
 
 TEST_F(NuclideReviewFixture, DeletingMovesTheLaterNuclidesUp) {
@@ -161,7 +143,7 @@ TEST_F(NuclideReviewFixture, DeletingMovesTheLaterNuclidesUp) {
   EXPECT_EQ(result.count, 3);
   EXPECT_TRUE(result.edited);
   EXPECT_EQ(Listed(), (NameForms{{"H-3", 2}, {"CO-60", 10}, {"SR-90", 18}}));
-  EXPECT_EQ(TrimRight(screen->snapshots().back().rows[10]), "             2    CO-60        M");
+  EXPECT_EQ(TrimRight(screen.snapshots().back().rows[10]), "             2    CO-60        M");
 }
 
 TEST_F(NuclideReviewFixture, AddingAppendsWithTheFirstForm) {
@@ -226,7 +208,7 @@ TEST_F(NuclideReviewFixture, WrongNumbersAreRefusedWithoutTheNumberHelp) {
   EXPECT_TRUE(SawText("*** Value must be between 1 and 3."));
   EXPECT_TRUE(SawText("*** Value must be between 1 and  3."));
   EXPECT_FALSE(SawText("*** The following are acceptable forms of putting in numbers:"));
-  EXPECT_EQ(screen->bellCount(), 3 + 2 + 1 + 3);  // the one-form message of C-14 too
+  EXPECT_EQ(screen.bellCount(), 3 + 2 + 1 + 3);  // the one-form message of C-14 too
   EXPECT_TRUE(result.edited);
   EXPECT_TRUE(result.levelFourRequired);
   EXPECT_EQ(Listed(), (NameForms{{"H-3", 2}, {"C-14", 4}, {"CO-60", 12}, {"SR-90", 18}}));
@@ -234,12 +216,11 @@ TEST_F(NuclideReviewFixture, WrongNumbersAreRefusedWithoutTheNumberHelp) {
 
 TEST_F(NuclideReviewFixture, StackLineWithSeveralStacks) {
   WriteList({"H-3"});
-  screen = std::make_unique<VirtualScreen>(std::vector<std::string>{"Y"});
-  run.terminal = screen.get();
+  NewScreen({"Y"});
   NuclidesFile file(run);
   TableFile forms(run, Table::kTable21);
   ReviewNuclideList(run, file, forms, 123, 200, 2, 1);
-  EXPECT_EQ(TrimRight(screen->snapshots()[0].rows[1]), "         Data entered for STACK 123.");
+  EXPECT_EQ(TrimRight(screen.snapshots()[0].rows[1]), "         Data entered for STACK 123.");
 }
 
 }  // namespace

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include "console/virtual_screen.h"
 #include "data/scratch_files.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
@@ -23,39 +20,26 @@ struct Nuclide {
   int form;
 };
 
-struct ReleaseRatesTest : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
+struct ReleaseRatesTest : ::testing::Test, testing::RunFixture {
+  ReleaseRatesTest()
+      : RunFixture({.tables = testing::FixtureTables(), .report = testing::ReportStart::kOpen}) {}
   // "_NUCLIDES.TMP" with the stacks' nuclides; every release rate holds
   // `rate` (a Level 1 possession form code, say).
   void Stacks(const std::vector<std::vector<Nuclide>>& stacks, float rate = 0.0f) {
     run.problem.stackCount = static_cast<int>(stacks.size());
-    NuclidesFile file(run);
-    WriteCount(file, 1, run.problem.stackCount);
-    int record = 2;
+    std::vector<std::vector<NuclideRecord>> records;
     for (const auto& stack : stacks) {
-      WriteCount(file, record++, static_cast<int>(stack.size()));
+      records.emplace_back();
       for (const Nuclide& n : stack) {
         NuclideRecord nuclide;
         nuclide.name = Fit(n.name, 8);
         nuclide.releaseRate = rate;
         nuclide.index[kIdxForm] = n.form;
         nuclide.index[0] = 1;
-        WriteNuclide(file, record++, nuclide);
+        records.back().push_back(nuclide);
       }
     }
+    WriteNuclides(records);
   }
   // Every nuclide record in file order.
   std::vector<NuclideRecord> Records() {
@@ -66,17 +50,10 @@ struct ReleaseRatesTest : ::testing::Test {
     }
     return out;
   }
-  std::vector<std::string> Report() {
-    std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-  }
   void Enter(const std::vector<std::string>& answers) {
     screen.AddAnswers(answers);
     EnterReleaseRates(run);
     EXPECT_EQ(screen.answersLeft(), 0u);
-  }
-  std::string Shown(size_t i, int row) const {
-    return std::string(TrimRight(screen.snapshots().at(i).rows[row].substr(9)));
   }
 };
 

@@ -7,47 +7,17 @@
 #include <map>
 
 #include "console/virtual_screen.h"
-#include "data/scratch_files.h"
 #include "report/number_text.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-// A run in a temporary directory with `stacks` default stack records and a
+// A run in a temporary directory with one default stack record and a
 // report file.
-struct SiteDataTest : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-    Stacks(1);
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
-  void Stacks(int count) {
-    run.problem.stackCount = count;
-    WriteDefaultStacks(run, count);
-  }
-  StackRecord Stack(int s) {
-    StacksFile file(run);
-    return ReadStack(file, s);
-  }
-  void PutStack(int s, const StackRecord& record) {
-    StacksFile file(run);
-    WriteStack(file, s, record);
-  }
-  std::vector<std::string> Report() {
-    std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-  }
+struct SiteDataTest : ::testing::Test, testing::RunFixture {
+  SiteDataTest() : RunFixture({.report = testing::ReportStart::kOpen}) { DefaultStacks(1); }
   // Runs the dialogue at `level` with the answers; all must be used.
   void Enter(int level, const std::vector<std::string>& answers) {
     run.problem.currentLevel = level;
@@ -182,7 +152,7 @@ TEST_F(SiteDataTest, FirstPassAsksWhatTheSituationNeeds) {
   int file = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.situation) + " at level " + std::to_string(c.level));
-    Stacks(1);
+    DefaultStacks(1);
     run.problem.windRoseFlag = 0;
     std::vector<std::string> answers;
     for (const std::string& key : c.expected) {
@@ -363,7 +333,7 @@ TEST_F(SiteDataTest, LevelTwoThenLevelFourAsksDiameterAndFlowOnlyAtLevelFour) {
 }
 
 TEST_F(SiteDataTest, StackHeadingsOnScreenAndInTheReportWithTenStacks) {
-  Stacks(10);
+  DefaultStacks(10);
   // Stacks 1 to 9 have all they need at Level 2; stack 10 does not.
   StackRecord done;
   done.releaseHeight = 0.0f;
@@ -388,7 +358,7 @@ TEST_F(SiteDataTest, StackHeadingsOnScreenAndInTheReportWithTenStacks) {
 }
 
 TEST_F(SiteDataTest, EachStackGetsItsHeadingBeforeItsFirstLine) {
-  Stacks(2);
+  DefaultStacks(2);
   Enter(2, {"0", "N", "N", "30", "10", "5", "N", "40", "10"});
   const auto lines = Report();
   ASSERT_GE(lines.size(), 6u);
@@ -401,7 +371,7 @@ TEST_F(SiteDataTest, EachStackGetsItsHeadingBeforeItsFirstLine) {
 }
 
 TEST_F(SiteDataTest, MeteorologyQuestionIsAskedOncePerPass) {
-  Stacks(2);
+  DefaultStacks(2);
   // Both stacks at ground level with their distances: only the meteorology
   // question is left at Level 4, and it is asked for the first stack only.
   StackRecord done;

@@ -6,35 +6,14 @@
 
 #include "console/virtual_screen.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
 // A run with a virtual screen and a report file in a temporary directory.
-struct SiteQuestionsTest : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
-  std::vector<std::string> Report() {
-    std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-  }
-  // What snapshot i shows on `row` from column 9 (where ShowText at column
-  // 8 puts a text), without trailing blanks.
-  std::string Shown(size_t i, int row) const {
-    return std::string(TrimRight(screen.snapshots().at(i).rows[row].substr(9)));
-  }
+struct SiteQuestionsTest : ::testing::Test, testing::RunFixture {
+  SiteQuestionsTest() : RunFixture({.report = testing::ReportStart::kOpen}) {}
 };
 
 enum class Question { kReleaseHeight, kDistanceApart, kDistanceSameBuilding, kWidth, kFlowRate };

@@ -2,43 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "console/virtual_screen.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct TemperaturesTest : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
+struct TemperaturesTest : ::testing::Test, testing::RunFixture {
   StackRecord stack;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
+  TemperaturesTest() : RunFixture({.report = testing::ReportStart::kOpen}) {
     run.problem.stackCount = 1;
     run.problem.currentLevel = 4;
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
-  std::vector<std::string> Report() {
-    std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
   }
   void Get(const std::vector<std::string>& answers, int stackNumber = 1) {
     screen.AddAnswers(answers);
     GetTemperatures(run, stackNumber, &stack);
     EXPECT_EQ(screen.answersLeft(), 0u);
-  }
-  std::string Shown(size_t i, int row) const {
-    return std::string(TrimRight(screen.snapshots().at(i).rows[row].substr(9)));
   }
 };
 

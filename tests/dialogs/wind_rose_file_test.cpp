@@ -6,10 +6,8 @@
 #include <fstream>
 
 #include "console/console.h"
-#include "console/virtual_screen.h"
-#include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
@@ -28,18 +26,8 @@ std::vector<std::string> GoodLines() {
 }
 
 // A working directory, a screen and an open report.
-struct Workplace {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  Workplace() {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-    screen.AddAnswers({"REPORT.LIS"});
-    OpenReportFile(run);
-    StartNewPage(run);
-  }
+struct Workplace : testing::RunFixture {
+  Workplace() : RunFixture({.report = testing::ReportStart::kDialoguePage}) {}
   void WriteFile(const std::string& name, const std::vector<std::string>& lines, const char* end = "\n") {
     std::ofstream out(dir.path() / name, std::ios::binary);
     for (const std::string& line : lines) out << line << end;
@@ -53,7 +41,7 @@ struct Workplace {
     } catch (const RunStopped& stopped) {
       EXPECT_EQ(stopped.exitStatus, kExitAbnormal);
     }
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+    return Report();
   }
   std::string Shown(int row) const { return std::string(TrimRight(screen.Row(row).substr(9))); }
 };

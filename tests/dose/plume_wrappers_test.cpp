@@ -2,34 +2,19 @@
 // and what they hand to the pure model.
 #include <gtest/gtest.h>
 
-#include "console/virtual_screen.h"
 #include "dose/dispersion.h"
-#include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-// A working directory, a screen and an open report.
-struct Workplace {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  Workplace() {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
+// A working directory, a screen and an open report, at Level 2 with a mean
+// wind speed of 2 m/s.
+struct Workplace : testing::RunFixture {
+  Workplace() : RunFixture({.report = testing::ReportStart::kDialoguePage}) {
     run.problem.meanWindSpeed = 2.0f;
     run.problem.currentLevel = 2;
-    screen.AddAnswers({"REPORT.LIS"});
-    OpenReportFile(run);
-    StartNewPage(run);
-  }
-  std::vector<std::string> ReportBody() {
-    CloseReportFile(run);
-    auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-    return std::vector<std::string>(lines.begin() + 3, lines.end() - 4);
   }
 };
 

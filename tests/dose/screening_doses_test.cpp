@@ -5,14 +5,13 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/virtual_screen.h"
 #include "data/nuclide_lookup.h"
 #include "data/scratch_files.h"
 #include "data/table_layouts.h"
 #include "report/debug_reports.h"
 #include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
@@ -40,40 +39,29 @@ struct Nuclide {
   float releaseRate;  // [Ci/s]
 };
 
-struct DosesFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
+struct DosesFixture : ::testing::Test, testing::RunFixture {
+  DosesFixture()
+      : RunFixture({.tables = testing::FixtureTables(), .report = testing::ReportStart::kDialoguePage}) {
     run.problem.meanWindSpeed = 2.0f;
-    testing::CopyTables(testing::FixtureTables(), dir.path());
-    screen.AddAnswers({"REPORT.LIS"});
-    OpenReportFile(run);
-    StartNewPage(run);
   }
   // The problem data: the nuclides of each stack and each stack's record.
   void WriteProblem(const std::vector<std::vector<Nuclide>>& nuclides,
                     const std::vector<StackRecord>& stacks) {
     run.problem.stackCount = static_cast<int>(stacks.size());
-    NuclidesFile file(run);
-    WriteCount(file, 1, static_cast<int>(nuclides.size()));
-    int record = 2;
+    std::vector<std::vector<NuclideRecord>> records;
     for (const auto& list : nuclides) {
-      WriteCount(file, record++, static_cast<int>(list.size()));
+      records.emplace_back();
       for (const Nuclide& n : list) {
         NuclideRecord r;
         r.name = PadName(n.factors.name);
         ASSERT_TRUE(LookUpNuclide(run, &r.name, &r.index)) << n.factors.name;
         r.index[kIdxForm] = r.index[kIdxFormHeader] + 1;
         r.releaseRate = n.releaseRate;
-        WriteNuclide(file, record++, r);
+        records.back().push_back(r);
       }
     }
-    StacksFile stackFile(run);
-    for (size_t s = 0; s < stacks.size(); ++s) WriteStack(stackFile, static_cast<int>(s + 1), stacks[s]);
+    WriteNuclides(records);
+    for (size_t s = 0; s < stacks.size(); ++s) PutStack(static_cast<int>(s + 1), stacks[s]);
   }
   std::vector<float> Concentrations() {
     NuclidesFile file(run);
@@ -82,15 +70,6 @@ struct DosesFixture : ::testing::Test {
       for (int r = s.header + 1; r <= s.header + s.count; ++r) c.push_back(ReadNuclide(file, r).secondReal);
     }
     return c;
-  }
-  StackRecord Stack(int s) {
-    StacksFile file(run);
-    return ReadStack(file, s);
-  }
-  std::vector<std::string> ReportBody() {
-    CloseReportFile(run);
-    auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-    return std::vector<std::string>(lines.begin() + 3, lines.end() - 4);
   }
 };
 
@@ -287,7 +266,7 @@ TEST_F(DosesFixture, AMissingFactorRecordIsADamagedTable) {
   EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE2.DAT is damaged.");
   EXPECT_EQ(std::string(TrimRight(screen.Row(6).substr(9))),
             "*** Nuclide CS-137 has no record in it (INDX.DAT gives record 0).");
-  auto lines = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+  auto lines = Report();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "*** Abnormal Termination *** "), lines.end());
 }
 

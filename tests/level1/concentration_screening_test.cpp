@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 
 #include "console/console.h"
 #include "console/virtual_screen.h"
@@ -13,52 +12,21 @@
 #include "data/table_layouts.h"
 #include "report/debug_reports.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
 // A Level 1 run in a temporary directory: a scratch file and an XMPTCON.DAT
 // written by the test, an open report file, scripted answers.
-struct ConcentrationFixture : ::testing::Test {
-  testing::TempDir dir;
-  std::unique_ptr<VirtualScreen> screen;
-  talven::Run run;
-
-  void SetUp() override {
-    run.workDir = dir.path();
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
-
-  void Answers(const std::vector<std::string>& answers) {
-    screen = std::make_unique<VirtualScreen>(answers);
-    run.terminal = screen.get();
-  }
-
-  // _NUCLIDES.TMP with the given stacks.
-  void WriteStacks(const std::vector<std::vector<NuclideRecord>>& stacks) {
-    NuclidesFile file(run);
-    WriteCount(file, 1, static_cast<int>(stacks.size()));
-    int header = 2;
-    for (const auto& stack : stacks) {
-      WriteCount(file, header, static_cast<int>(stack.size()));
-      for (size_t k = 0; k < stack.size(); ++k)
-        WriteNuclide(file, header + 1 + static_cast<int>(k), stack[k]);
-      header += static_cast<int>(stack.size()) + 1;
-    }
-  }
+struct ConcentrationFixture : ::testing::Test, testing::RunFixture {
+  ConcentrationFixture() : RunFixture({.date = {}, .report = testing::ReportStart::kOpen}) {}
 
   // XMPTCON.DAT holding the limits as records 1, 2, ...
   void WriteLimits(const std::vector<float>& limits) {
     std::vector<uint8_t> bytes;
     for (float limit : limits) EncodeFactorRecord({PadName("LIMIT"), limit}, &bytes);
-    std::FILE* file = std::fopen((dir.path() / "XMPTCON.DAT").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    WriteFile("XMPTCON.DAT", bytes);
   }
 
   // Runs the concentration screening; returns the exit status when the run
@@ -70,17 +38,6 @@ struct ConcentrationFixture : ::testing::Test {
       return stopped.exitStatus;
     }
     return -1;
-  }
-
-  std::vector<std::string> Report() {
-    if (run.report.file != nullptr) std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-  }
-
-  bool SawText(const std::string& text) const {
-    const auto& lines = screen->transcript();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
 };
 
@@ -119,7 +76,7 @@ TEST_F(ConcentrationFixture, RatioSumsCarryTheQuarterFactorAndTheIodinePart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteStacks(c.stacks);
+    WriteNuclides(c.stacks);
     WriteLimits(c.limits);
     std::vector<std::string> answers = {"N"};  // nobody within 3 stack diameters
     size_t next = 0;
@@ -127,19 +84,19 @@ TEST_F(ConcentrationFixture, RatioSumsCarryTheQuarterFactorAndTheIodinePart) {
       for (size_t k = 0; k < stack.size(); ++k) answers.push_back(c.concentrations[next++]);
       answers.push_back("Y");  // the review is accepted
     }
-    Answers(answers);
+    NewScreen(answers);
     float r = 0, s = 0;
     ASSERT_EQ(Screen(&r, &s), -1);
     EXPECT_FLOAT_EQ(r, c.r);
     EXPECT_FLOAT_EQ(s, c.s);
-    EXPECT_EQ(screen->answersLeft(), 0u);
+    EXPECT_EQ(screen.answersLeft(), 0u);
   }
 }
 
 TEST_F(ConcentrationFixture, RefusalWritesFourReportLinesAndKeepsMinusOne) {
-  WriteStacks({{Nuclide("CS-137", 1)}});
+  WriteNuclides({{Nuclide("CS-137", 1)}});
   WriteLimits({2.0E-8f});
-  Answers({"Y", ""});
+  NewScreen({"Y", ""});
   const size_t before = Report().size();
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
@@ -151,10 +108,10 @@ TEST_F(ConcentrationFixture, RefusalWritesFourReportLinesAndKeepsMinusOne) {
   EXPECT_EQ(report[before + 1], "    USE OF THIS METHOD IS NOT ALLOWED WITH ANY RECEPTOR");
   EXPECT_EQ(report[before + 2], "    WITHIN 3 STACK DIAMETERS OF A RELEASE POINT.");
   EXPECT_EQ(report[before + 3], " ");
-  EXPECT_EQ(screen->RowText(9), "             USE OF THIS METHOD IS NOT ALLOWED WITH ANY RECEPTOR");
-  EXPECT_EQ(screen->RowText(10), "             WITHIN 3 STACK DIAMETERS OF A RELEASE POINT.");
-  EXPECT_EQ(screen->snapshots().back().cursorRow, 23);  // the pause at (23, 0)
-  EXPECT_EQ(screen->answersLeft(), 0u);
+  EXPECT_EQ(screen.RowText(9), "             USE OF THIS METHOD IS NOT ALLOWED WITH ANY RECEPTOR");
+  EXPECT_EQ(screen.RowText(10), "             WITHIN 3 STACK DIAMETERS OF A RELEASE POINT.");
+  EXPECT_EQ(screen.snapshots().back().cursorRow, 23);  // the pause at (23, 0)
+  EXPECT_EQ(screen.answersLeft(), 0u);
 }
 
 TEST_F(ConcentrationFixture, NoStacksGiveZeroAfterTheRefusalQuestion) {
@@ -163,12 +120,12 @@ TEST_F(ConcentrationFixture, NoStacksGiveZeroAfterTheRefusalQuestion) {
     WriteCount(file, 1, 0);
   }
   WriteLimits({1.0f});
-  Answers({"N"});
+  NewScreen({"N"});
   float r = -1, s = -1;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_EQ(r, 0.0f);
   EXPECT_EQ(s, 0.0f);
-  EXPECT_EQ(screen->snapshots().size(), 1u);  // only the refusal question was asked
+  EXPECT_EQ(screen.snapshots().size(), 1u);  // only the refusal question was asked
 }
 
 TEST_F(ConcentrationFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
@@ -189,9 +146,9 @@ TEST_F(ConcentrationFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
     if (run.report.file == nullptr) run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    WriteStacks({{Nuclide("I-131", 1), Nuclide("CS-137", c.record)}});
+    WriteNuclides({{Nuclide("I-131", 1), Nuclide("CS-137", c.record)}});
     WriteLimits({2.0E-6f, c.limit});
-    Answers({"N", "1E-6", "1E-8", "Y"});
+    NewScreen({"N", "1E-6", "1E-8", "Y"});
     float r = 0, s = 0;
     EXPECT_EQ(Screen(&r, &s), kExitAbnormal);
     EXPECT_TRUE(SawText("*** File XMPTCON.DAT is damaged."));
@@ -203,15 +160,15 @@ TEST_F(ConcentrationFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
 }
 
 TEST_F(ConcentrationFixture, NegativeConcentrationIsRefusedAndZeroAccepted) {
-  WriteStacks({{Nuclide("CS-137", 1)}});
+  WriteNuclides({{Nuclide("CS-137", 1)}});
   WriteLimits({2.0E-8f});
-  Answers({"N", "-1E-6", "x", "0", "Y"});
+  NewScreen({"N", "-1E-6", "x", "0", "Y"});
   float r = -1, s = -1;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_EQ(r, 0.0f);
   EXPECT_TRUE(SawText("*** The CONCENTRATION must be >= 0."));
   EXPECT_TRUE(SawText("*** Please try typing your input value in again."));
-  EXPECT_EQ(screen->bellCount(), 2);
+  EXPECT_EQ(screen.bellCount(), 2);
   NuclidesFile file(run);
   EXPECT_EQ(ReadNuclide(file, 3).secondReal, 0.0f);
 }
@@ -223,13 +180,13 @@ TEST_F(ConcentrationFixture, TwelveNuclidesScrollTheHistoryAndPageTheReview) {
     stack.push_back(Nuclide("CS-" + std::to_string(100 + k), 1));
     answers.push_back(std::to_string(k) + "E-9");
   }
-  WriteStacks({stack});
+  WriteNuclides({stack});
   WriteLimits({1.0E-6f});
   answers.insert(answers.end(), {"", "Y"});  // first review page, then accepted
-  Answers(answers);
+  NewScreen(answers);
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
-  const auto& snapshots = screen->snapshots();
+  const auto& snapshots = screen.snapshots();
   // The twelfth question: the nine latest history lines (nuclides 3 to 11)
   // on rows 8 to 16, the question on row 17.
   const VirtualScreen::Snapshot& twelfth = snapshots[12];
@@ -254,10 +211,10 @@ TEST_F(ConcentrationFixture, TwelveNuclidesScrollTheHistoryAndPageTheReview) {
 }
 
 TEST_F(ConcentrationFixture, CorrectionsTakeTruncatedSequentialNumbers) {
-  WriteStacks({{Nuclide("I-131", 1), Nuclide("CS-137", 2), Nuclide("H-3", 3)}});
+  WriteNuclides({{Nuclide("I-131", 1), Nuclide("CS-137", 2), Nuclide("H-3", 3)}});
   WriteLimits({2.0E-6f, 2.0E-8f, 1.0E-4f});
   // 2.9 selects nuclide 2; 0 and 4 are refused.
-  Answers({"N", "1E-6", "1E-6", "0", "N", "0", "4", "2.9", "4E-8", "Y"});
+  NewScreen({"N", "1E-6", "1E-6", "0", "N", "0", "4", "2.9", "4E-8", "Y"});
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_TRUE(SawText("*** Value must be between 1 and   3."));
@@ -273,11 +230,11 @@ TEST_F(ConcentrationFixture, CorrectionsTakeTruncatedSequentialNumbers) {
 TEST_F(ConcentrationFixture, ReportTableIsIndentedByStackCount) {
   // Ten stacks: the tenth heading carries two digits; the table at column 13.
   std::vector<std::vector<NuclideRecord>> stacks(10, {Nuclide("H-3", 1)});
-  WriteStacks(stacks);
+  WriteNuclides(stacks);
   WriteLimits({1.0E-4f});
   std::vector<std::string> answers = {"N"};
   for (int k = 0; k < 10; ++k) answers.insert(answers.end(), {"1E-6", "Y"});
-  Answers(answers);
+  NewScreen(answers);
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   std::vector<std::string> report = Report();
@@ -296,9 +253,9 @@ TEST_F(ConcentrationFixture, ReportTableIsIndentedByStackCount) {
 TEST_F(ConcentrationFixture, TableReportListsEachLimit) {
   run.problem.tableReport = true;
   WriteDebugLine(run, 0, kTableReport, "OpenReportFile");
-  WriteStacks({{Nuclide("I-131", 1)}});
+  WriteNuclides({{Nuclide("I-131", 1)}});
   WriteLimits({2.0E-6f});
-  Answers({"N", "1E-6", "Y"});
+  NewScreen({"N", "1E-6", "Y"});
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   const std::vector<std::string>& lines = run.debug.lines[kTableReport - 1];
@@ -309,14 +266,14 @@ TEST_F(ConcentrationFixture, TableReportListsEachLimit) {
 }
 
 TEST_F(ConcentrationFixture, MethodQuestionTakesTheFirstLetterInEitherCase) {
-  WriteStacks({{Nuclide("I-131", 1)}});
+  WriteNuclides({{Nuclide("I-131", 1)}});
   WriteLimits({2.0E-6f});
-  Answers({"x", "", "concentration", "N", "1E-6", "Y"});
+  NewScreen({"x", "", "concentration", "N", "1E-6", "Y"});
   LevelOneResult result = ScreenLevelOne(run);
   EXPECT_TRUE(result.concentrationMethod);
   EXPECT_FLOAT_EQ(result.r, 0.125f);
   EXPECT_TRUE(SawText("*** Enter a C or a P."));
-  EXPECT_EQ(screen->bellCount(), 2);
+  EXPECT_EQ(screen.bellCount(), 2);
   std::vector<std::string> report = Report();
   EXPECT_NE(std::find(report.begin(), report.end(), "        Effluent concentration limits used."),
             report.end());

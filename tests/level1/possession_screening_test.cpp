@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "console/console.h"
 #include "console/virtual_screen.h"
@@ -12,51 +11,21 @@
 #include "level1/concentration_screening.h"
 #include "report/debug_reports.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
 // A possession screening in a temporary directory: a scratch file and an
 // XMPTPOS.DAT written by the test, an open report file, scripted answers.
-struct PossessionFixture : ::testing::Test {
-  testing::TempDir dir;
-  std::unique_ptr<VirtualScreen> screen;
-  talven::Run run;
-
-  void SetUp() override {
-    run.workDir = dir.path();
-    run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    run.report.lineCount = 5;
-  }
-  void TearDown() override {
-    if (run.report.file != nullptr) std::fclose(run.report.file);
-  }
-
-  void Answers(const std::vector<std::string>& answers) {
-    screen = std::make_unique<VirtualScreen>(answers);
-    run.terminal = screen.get();
-  }
-
-  void WriteStacks(const std::vector<std::vector<NuclideRecord>>& stacks) {
-    NuclidesFile file(run);
-    WriteCount(file, 1, static_cast<int>(stacks.size()));
-    int header = 2;
-    for (const auto& stack : stacks) {
-      WriteCount(file, header, static_cast<int>(stack.size()));
-      for (size_t k = 0; k < stack.size(); ++k)
-        WriteNuclide(file, header + 1 + static_cast<int>(k), stack[k]);
-      header += static_cast<int>(stack.size()) + 1;
-    }
-  }
+struct PossessionFixture : ::testing::Test, testing::RunFixture {
+  PossessionFixture() : RunFixture({.date = {}, .report = testing::ReportStart::kOpen}) {}
 
   // XMPTPOS.DAT holding the G, L, S limits as records 1, 2, ...
   void WriteLimits(const std::vector<std::array<float, 3>>& limits) {
     std::vector<uint8_t> bytes;
     for (const auto& limit : limits) EncodePossessionRecord({PadName("LIMIT"), limit}, &bytes);
-    std::FILE* file = std::fopen((dir.path() / "XMPTPOS.DAT").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    WriteFile("XMPTPOS.DAT", bytes);
   }
 
   int Screen(float* r, float* s) {
@@ -66,17 +35,6 @@ struct PossessionFixture : ::testing::Test {
       return stopped.exitStatus;
     }
     return -1;
-  }
-
-  std::vector<std::string> Report() {
-    if (run.report.file != nullptr) std::fflush(run.report.file);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
-  }
-
-  bool SawText(const std::string& text) const {
-    const auto& lines = screen->transcript();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
 };
 
@@ -107,16 +65,16 @@ TEST_F(PossessionFixture, TheEffectiveFormChoosesTheLimitAndNothingIsScaled) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteStacks({{Nuclide("I-131", 1)}});
+    WriteNuclides({{Nuclide("I-131", 1)}});
     WriteLimits({{4.0f, 10.0f, 100.0f}});
     std::vector<std::string> answers = {"N", "N"};
     answers.insert(answers.end(), c.answers.begin(), c.answers.end());
-    Answers(answers);
+    NewScreen(answers);
     float r = 0, s = 0;
     ASSERT_EQ(Screen(&r, &s), -1);
     EXPECT_FLOAT_EQ(r, c.r);
     EXPECT_FLOAT_EQ(s, c.s);
-    EXPECT_EQ(screen->answersLeft(), 0u);
+    EXPECT_EQ(screen.answersLeft(), 0u);
     NuclidesFile file(run);
     NuclideRecord nuclide = ReadNuclide(file, 3);
     EXPECT_EQ(nuclide.releaseRate, c.declared);
@@ -126,17 +84,17 @@ TEST_F(PossessionFixture, TheEffectiveFormChoosesTheLimitAndNothingIsScaled) {
 }
 
 TEST_F(PossessionFixture, RefusalsWriteTheirLinesAndKeepMinusOne) {
-  WriteStacks({{Nuclide("I-131", 1)}});
+  WriteNuclides({{Nuclide("I-131", 1)}});
   WriteLimits({{4.0f, 10.0f, 100.0f}});
   // A receptor within 10 meters: the food question is never asked.
-  Answers({"Y", ""});
+  NewScreen({"Y", ""});
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_EQ(r, -1.0f);
   EXPECT_EQ(s, -1.0f);
   EXPECT_FALSE(SawText("Are vegetables, milk, or meat produced within"));
-  EXPECT_EQ(screen->RowText(9), "             USE OF THIS METHOD IS NOT ALLOWED WITH THE");
-  EXPECT_EQ(screen->RowText(10), "             RECEPTOR WITHIN 10 METERS OF A RELEASE POINT.");
+  EXPECT_EQ(screen.RowText(9), "             USE OF THIS METHOD IS NOT ALLOWED WITH THE");
+  EXPECT_EQ(screen.RowText(10), "             RECEPTOR WITHIN 10 METERS OF A RELEASE POINT.");
   std::vector<std::string> report = Report();
   ASSERT_GE(report.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(report.end() - 4, report.end()),
@@ -144,11 +102,11 @@ TEST_F(PossessionFixture, RefusalsWriteTheirLinesAndKeepMinusOne) {
                                       "    RECEPTOR WITHIN 10 METERS OF A RELEASE POINT.", " "}));
 
   // Food within 100 meters.
-  Answers({"N", "Y", ""});
+  NewScreen({"N", "Y", ""});
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_EQ(r, -1.0f);
-  EXPECT_EQ(screen->RowText(10), "             USE OF THIS METHOD IS NOT ALLOWED WHEN FOOD IS");
-  EXPECT_EQ(screen->RowText(11), "             PRODUCED WITHIN 100 METERS OF A RELEASE POINT.");
+  EXPECT_EQ(screen.RowText(10), "             USE OF THIS METHOD IS NOT ALLOWED WHEN FOOD IS");
+  EXPECT_EQ(screen.RowText(11), "             PRODUCED WITHIN 100 METERS OF A RELEASE POINT.");
   report = Report();
   EXPECT_EQ(std::vector<std::string>(report.end() - 4, report.end()),
             (std::vector<std::string>{" ", "    USE OF THIS METHOD IS NOT ALLOWED WHEN FOOD IS",
@@ -170,26 +128,26 @@ TEST_F(PossessionFixture, MolybdenumNoteUnlessTheNuclideStaysSolid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteStacks({{Nuclide("MO-99", 1)}});
+    WriteNuclides({{Nuclide("MO-99", 1)}});
     WriteLimits({{5.0f, 5.0E3f, 5.0E6f}});
     std::vector<std::string> answers = {"N", "N", "1"};
     answers.insert(answers.end(), c.form.begin(), c.form.end());
     answers.push_back("Y");
-    Answers(answers);
+    NewScreen(answers);
     float r = 0, s = 0;
     ASSERT_EQ(Screen(&r, &s), -1);
-    EXPECT_EQ(screen->answersLeft(), 0u);
+    EXPECT_EQ(screen.answersLeft(), 0u);
     EXPECT_EQ(SawText("*** Molybdemum may be S if it is used as generator for TC-99."), c.note);
   }
 }
 
 TEST_F(PossessionFixture, ReportMarksTheChangedFormWithTheFootnote) {
-  WriteStacks({{Nuclide("CS-137", 1), Nuclide("H-3", 2)}, {Nuclide("I-131", 3)}});
+  WriteNuclides({{Nuclide("CS-137", 1), Nuclide("H-3", 2)}, {Nuclide("I-131", 3)}});
   WriteLimits({{6.0E-2f, 6.0E1f, 6.0E4f}, {1.0E2f, 1.0E5f, 1.0E8f}, {4.0f, 4.0E3f, 4.0E6f}});
-  Answers({"N", "N", "6E-3", "S", "Y", "",  // CS-137 solid, exposed above 212 deg F: a gas
-           "1E3", "L", "N",                 // H-3 liquid
-           "Y",                             // stack 1 accepted
-           "2", "G", "Y"});                 // stack 2: I-131 gas
+  NewScreen({"N", "N", "6E-3", "S", "Y", "",  // CS-137 solid, exposed above 212 deg F: a gas
+             "1E3", "L", "N",                 // H-3 liquid
+             "Y",                             // stack 1 accepted
+             "2", "G", "Y"});                 // stack 2: I-131 gas
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_FLOAT_EQ(r, 0.1f + 0.01f + 0.5f);
@@ -227,13 +185,13 @@ TEST_F(PossessionFixture, ReportMarksTheChangedFormWithTheFootnote) {
 }
 
 TEST_F(PossessionFixture, FourNuclidesKeepTheTwoLatestAboveTheQuestion) {
-  WriteStacks({{Nuclide("H-3", 1), Nuclide("C-14", 1), Nuclide("CO-60", 1), Nuclide("SR-90", 1)}});
+  WriteNuclides({{Nuclide("H-3", 1), Nuclide("C-14", 1), Nuclide("CO-60", 1), Nuclide("SR-90", 1)}});
   WriteLimits({{1.0f, 1.0f, 1.0f}});
-  Answers({"N", "N", "1", "G", "2", "G", "3", "G", "4", "G", "Y"});
+  NewScreen({"N", "N", "1", "G", "2", "G", "3", "G", "4", "G", "Y"});
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_FLOAT_EQ(r, 10.0f);
-  const VirtualScreen::Snapshot& fourth = screen->snapshots()[8];  // the fourth quantity
+  const VirtualScreen::Snapshot& fourth = screen.snapshots()[8];  // the fourth quantity
   EXPECT_EQ(TrimRight(fourth.rows[12]), "         Quantity of C-14    :   2.00E+00");
   EXPECT_EQ(TrimRight(fourth.rows[13]), "         Quantity of CO-60   :   3.00E+00");
   EXPECT_EQ(TrimRight(fourth.rows[14]), "         Type in QUANTITY  for SR-90    (curies/year):");
@@ -241,13 +199,13 @@ TEST_F(PossessionFixture, FourNuclidesKeepTheTwoLatestAboveTheQuestion) {
 }
 
 TEST_F(PossessionFixture, WrongAnswersAreAskedAgainAndCorrectionsRewriteTheForm) {
-  WriteStacks({{Nuclide("H-3", 1), Nuclide("C-14", 2)}});
+  WriteNuclides({{Nuclide("H-3", 1), Nuclide("C-14", 2)}});
   WriteLimits({{1.0E2f, 1.0E5f, 1.0E8f}, {2.0E1f, 2.0E4f, 2.0E7f}});
-  Answers({"N", "N", "-1", "10", "X", "g",  // H-3: a negative quantity, a wrong form letter
-           "20", "S", "N",                  // C-14 solid
-           "N", "9", "1.5",                 // correct nuclide 1 (9 is refused)
-           "100", "L", "N",                 // H-3 now 100 Ci/yr liquid
-           "Y"});
+  NewScreen({"N", "N", "-1", "10", "X", "g",  // H-3: a negative quantity, a wrong form letter
+             "20", "S", "N",                  // C-14 solid
+             "N", "9", "1.5",                 // correct nuclide 1 (9 is refused)
+             "100", "L", "N",                 // H-3 now 100 Ci/yr liquid
+             "Y"});
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   EXPECT_TRUE(SawText("*** The QUANTITY must be >= 0."));
@@ -281,12 +239,12 @@ TEST_F(PossessionFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
     if (run.report.file == nullptr) run.report.file = std::fopen((dir.path() / "REPORT.LIS").c_str(), "w");
-    WriteStacks({{Nuclide("CS-137", c.record)}});
+    WriteNuclides({{Nuclide("CS-137", c.record)}});
     WriteLimits({c.limits});
     std::vector<std::string> answers = {"N", "N", "1", c.form};
     if (std::string(c.form) != "G") answers.push_back("N");
     answers.push_back("Y");
-    Answers(answers);
+    NewScreen(answers);
     float r = 0, s = 0;
     EXPECT_EQ(Screen(&r, &s), kExitAbnormal);
     EXPECT_TRUE(SawText("*** File XMPTPOS.DAT is damaged."));
@@ -297,9 +255,9 @@ TEST_F(PossessionFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
 TEST_F(PossessionFixture, TableReportNamesTheForm) {
   run.problem.tableReport = true;
   WriteDebugLine(run, 0, kTableReport, "OpenReportFile");
-  WriteStacks({{Nuclide("I-131", 1), Nuclide("H-3", 1)}});
+  WriteNuclides({{Nuclide("I-131", 1), Nuclide("H-3", 1)}});
   WriteLimits({{4.0f, 4.0E3f, 4.0E6f}});
-  Answers({"N", "N", "2", "G", "3", "S", "N", "Y"});
+  NewScreen({"N", "N", "2", "G", "3", "S", "N", "Y"});
   float r = 0, s = 0;
   ASSERT_EQ(Screen(&r, &s), -1);
   const std::vector<std::string>& lines = run.debug.lines[kTableReport - 1];
@@ -312,9 +270,9 @@ TEST_F(PossessionFixture, TableReportNamesTheForm) {
 }
 
 TEST_F(PossessionFixture, EntryPointRunsPossessionOnP) {
-  WriteStacks({{Nuclide("I-131", 1)}});
+  WriteNuclides({{Nuclide("I-131", 1)}});
   WriteLimits({{4.0f, 4.0E3f, 4.0E6f}});
-  Answers({"p", "N", "N", "2", "G", "Y"});
+  NewScreen({"p", "N", "N", "2", "G", "Y"});
   LevelOneResult result = ScreenLevelOne(run);
   EXPECT_FALSE(result.concentrationMethod);
   EXPECT_FLOAT_EQ(result.r, 0.5f);

@@ -2,30 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "console/virtual_screen.h"
 #include "report/report_file.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
-struct DebugFixture : ::testing::Test {
-  testing::TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-    screen.AddAnswers({"REPORT.LIS"});
-    OpenReportFile(run);
-    StartNewPage(run);
-  }
+struct DebugFixture : ::testing::Test, testing::RunFixture {
+  DebugFixture() : RunFixture({.report = testing::ReportStart::kDialoguePage}) {}
   std::vector<std::string> Finish() {
     WriteDebugLine(run, 0, kPathReport, "CloseReportFile");
     CloseReportFile(run);
-    return testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
+    return Report();
   }
 };
 

@@ -4,26 +4,16 @@
 
 #include <fstream>
 
-#include "console/virtual_screen.h"
 #include "report/text_format.h"
-#include "tests/harness/scripted_run.h"
+#include "tests/harness/run_fixture.h"
 
 namespace talven {
 namespace {
 
 using testing::ReadFile;
-using testing::ReportLines;
-using testing::TempDir;
 
-struct ReportFixture : ::testing::Test {
-  TempDir dir;
-  VirtualScreen screen;
-  talven::Run run;
-  void SetUp() override {
-    run.terminal = &screen;
-    run.workDir = dir.path();
-    run.problem.date = testing::TestDate();
-  }
+// The report is opened by the tests, through the dialogue they test.
+struct ReportFixture : ::testing::Test, testing::RunFixture {
   void Open(const std::string& name = "REPORT.LIS") {
     screen.AddAnswers({name});
     OpenReportFile(run);
@@ -31,7 +21,7 @@ struct ReportFixture : ::testing::Test {
   }
   std::vector<std::string> Close() {
     EXPECT_TRUE(CloseReportFile(run));
-    return ReportLines(ReadFile(dir.path() / "REPORT.LIS"));
+    return Report();
   }
 };
 
@@ -103,7 +93,7 @@ TEST_F(ReportFixture, CommandWordsAreCarriedOutWithKeepZeroOnly) {
   EXPECT_EQ(run.report.lineCount, 6);
   WriteReportLine(run, 0, "CloseReportFile");
   EXPECT_EQ(run.report.file, nullptr);
-  std::vector<std::string> lines = ReportLines(ReadFile(dir.path() / "REPORT.LIS"));
+  std::vector<std::string> lines = Report();
   EXPECT_EQ(lines[3], "StartNewPage");
   EXPECT_EQ(lines.back(), "\f");
 }
