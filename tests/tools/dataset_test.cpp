@@ -1,9 +1,9 @@
 // The shipped reference table set (tables/*.tbl, built into the run
 // directory): spot values of a dozen nuclides against the public figures
 // they were imported from, for every table; the index-number rules over
-// the whole name list; the table check; a rebuild that gives the same
-// bytes; and, where the figures are at hand, an import that reproduces the
-// committed sources.
+// the whole name list; the table check with the derived factors; a rebuild that gives the same
+// bytes; and, where the figures are at hand, an import and derivation that
+// reproduce the committed sources.
 //
 // The expected figures are written here as the source rows give them (the
 // comment names the file and line of tables/PROVENANCE.md's sources), with
@@ -22,6 +22,7 @@
 #include "data/table_layouts.h"
 #include "tests/tools/tables_test_util.h"
 #include "tools/tables/compile.h"
+#include "tools/tables/derive.h"
 #include "tools/tables/import_dataset.h"
 #include "tools/tables/table_check.h"
 #include "tools/tables/table_set.h"
@@ -470,9 +471,14 @@ TEST(ShippedTables, CheckPasses) {
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckTableSet(Shipped(), &problems));
   for (const std::string& p : problems) ADD_FAILURE() << p;
+  // The Level 2 and 3 factors are those a fresh derivation gives.
+  std::vector<std::string> derived;
+  CheckDerivedFactors(Shipped(), &derived);
+  for (const std::string& p : derived) ADD_FAILURE() << p;
   // The command as a user runs it on the run directory.
   std::string out, err;
-  EXPECT_EQ(RunTablesTool({"check", TALVEN_SHIPPED_TABLES}, &out, &err), 0) << out << err;
+  EXPECT_EQ(RunTablesTool({"check", "--derived", TALVEN_SHIPPED_TABLES}, &out, &err), 0)
+      << out << err;
   EXPECT_NE(out.find("all checks passed"), std::string::npos) << out;
 }
 
@@ -511,13 +517,16 @@ TEST(ShippedTables, ImportReproducesTheCommittedSources) {
   TempDir dir;
   std::string err;
   ASSERT_TRUE(ImportReferenceData(refdata.string(), dir / "src", &err)) << err;
+  std::string summary;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(DeriveSources(dir / "src", &summary, &errors));
+  for (const std::string& e : errors) ADD_FAILURE() << e;
   const std::filesystem::path shipped = TALVEN_SHIPPED_TABLE_SOURCES;
   for (const TableInfo& info : AllTables()) {
     const std::string stem = info.stem;
-    if (stem == "TABLE2" || stem == "TABLE3" || stem == "TABLE7") continue;  // derived afterwards
     EXPECT_EQ(ReadFileText(dir.path() / "src" / (stem + ".tbl")),
               ReadFileText(shipped / (stem + ".tbl")))
-        << stem << ".tbl differs from a fresh import";
+        << stem << ".tbl differs from a fresh import and derivation";
   }
   EXPECT_EQ(ReadFileText(dir.path() / "src" / "IMPORT-NOTES.md"),
             ReadFileText(shipped / "IMPORT-NOTES.md"));
