@@ -3,10 +3,10 @@
 // and the table check built on it.
 #include "tools/tables/chain_numerics.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "dose/decay_chain.h"
 #include "dose/level4_parameters.h"
@@ -98,8 +98,7 @@ TEST(ChainNumerics, ReferenceAgreesWithBatemanSums) {
         // Every value to 1E-13 of itself (tiny ones too), or below 1E-300.
         EXPECT_LE(std::fabs(reference[k][m] - exact[m]), 1e-13L * exact[m] + 1e-300L)
             << c.what << ", member " << m + 1 << " at " << times[k] << " days: reference "
-            << static_cast<double>(reference[k][m]) << ", Bateman "
-            << static_cast<double>(exact[m]);
+            << static_cast<double>(reference[k][m]) << ", Bateman " << static_cast<double>(exact[m]);
       }
     }
   }
@@ -131,8 +130,8 @@ TEST(ChainNumerics, SoundAndUnsoundChains) {
     const char* what;
     std::vector<double> lambda;  // [1/day]
     bool sound;
-    ChainFault::Kind kind;  // of the first fault, when not sound
-    int member;             // of the first fault
+    ChainFault::Kind kind;     // of the first fault, when not sound
+    int member;                // of the first fault
     bool initialOnly = false;  // check the initial amount solution only
   };
   const double near = 0.5;
@@ -142,7 +141,9 @@ TEST(ChainNumerics, SoundAndUnsoundChains) {
       {"I-131, XE-131M", {Lambda(8.02070), Lambda(11.84)}, true, {}, 0},
       {"U-238, TH-234, PA-234M, U-234",
        {LambdaOfYears(4.468e9), Lambda(24.10), Lambda(1.159 / 1440), LambdaOfYears(2.455e5)},
-       true, {}, 0},
+       true,
+       {},
+       0},
       // Two constants 1E-9 apart lose about 1E-16 / 1E-9 of the daughter
       // from an initial amount: below the 1E-6 allowed. The sums of the
       // source solutions cancel more (on plants 2.6E-6), and 1E-12 apart
@@ -150,17 +151,21 @@ TEST(ChainNumerics, SoundAndUnsoundChains) {
       {"two constants 1E-9 apart, initial amount", {near, near * (1 + 1e-9)}, true, {}, 0, true},
       {"two constants 1E-9 apart", {near, near * (1 + 1e-9)}, false, ChainFault::kInaccurate, 2},
       {"two constants 1E-12 apart", {near, near * (1 + 1e-12)}, false, ChainFault::kInaccurate, 2},
-      {"three constants 1E-6 apart", {near, near * (1 + 1e-6), near * (1 + 2e-6)}, false,
-       ChainFault::kInaccurate, 3},
+      {"three constants 1E-6 apart",
+       {near, near * (1 + 1e-6), near * (1 + 2e-6)},
+       false,
+       ChainFault::kInaccurate,
+       3},
       {"two equal constants", {near, near}, false, ChainFault::kNotFinite, 2},
       // TH-224 -> RA-220 -> RN-216 -> PO-212: the Bateman sum of PO-212 is
       // below 1E-36 before it is multiplied by the decay constants, so
       // SolveChain's cut-off makes it 0 while its activity follows the
       // source (soil buildup: off by 100 %).
       {"TH-224 to PO-212",
-       {LambdaOfSeconds(1.05), LambdaOfSeconds(1.79e-2), LambdaOfSeconds(4.5e-5),
-        LambdaOfSeconds(2.99e-7)},
-       false, ChainFault::kInaccurate, 4},
+       {LambdaOfSeconds(1.05), LambdaOfSeconds(1.79e-2), LambdaOfSeconds(4.5e-5), LambdaOfSeconds(2.99e-7)},
+       false,
+       ChainFault::kInaccurate,
+       4},
       {"a zero half-life", {near, DecayConstant(0.0)}, false, ChainFault::kBadDecayConstant, 2},
       {"a negative half-life", {DecayConstant(-3.0)}, false, ChainFault::kBadDecayConstant, 1},
   };
@@ -168,8 +173,8 @@ TEST(ChainNumerics, SoundAndUnsoundChains) {
     ChainNumericsSettings s = GridSettings();
     if (c.initialOnly) s.times[1] = s.times[2] = {};
     const std::vector<ChainFault> faults = ChainFaults(c.lambda, s);
-    EXPECT_EQ(faults.empty(), c.sound) << c.what << ": "
-                                       << (faults.empty() ? "" : DescribeChainFault(faults[0]));
+    EXPECT_EQ(faults.empty(), c.sound)
+        << c.what << ": " << (faults.empty() ? "" : DescribeChainFault(faults[0]));
     if (c.sound || faults.empty()) continue;
     EXPECT_EQ(faults[0].kind, c.kind) << c.what << ": " << DescribeChainFault(faults[0]);
     EXPECT_EQ(faults[0].member, c.member) << c.what << ": " << DescribeChainFault(faults[0]);
@@ -193,8 +198,7 @@ TEST(ChainNumerics, FaultDetails) {
   ASSERT_FALSE(close.empty());
   EXPECT_GT(close[0].error, 1e-6);
   EXPECT_LT(close[0].error, 1e-2);
-  EXPECT_EQ(DescribeChainFault(close[0]).substr(0, 45),
-            "initial amount at 0.0416667 days: member 2 of");
+  EXPECT_EQ(DescribeChainFault(close[0]).substr(0, 45), "initial amount at 0.0416667 days: member 2 of");
 
   std::vector<double> twenty;
   for (int k = 0; k < 20; ++k) twenty.push_back(0.1 * (k + 1));
@@ -223,8 +227,7 @@ TEST(ChainNumerics, FirstUnsoundMemberIsWhereTheChainBreaks) {
       {"a nearly equal pair after two members", {0.01, 0.5, 0.5 * (1 + 1e-12), 3.0}, 2},
       {"an equal pair after three members", {0.01, 0.5, 2.0, 0.5}, 3},
       {"TH-224 to PO-212",
-       {LambdaOfSeconds(1.05), LambdaOfSeconds(1.79e-2), LambdaOfSeconds(4.5e-5),
-        LambdaOfSeconds(2.99e-7)},
+       {LambdaOfSeconds(1.05), LambdaOfSeconds(1.79e-2), LambdaOfSeconds(4.5e-5), LambdaOfSeconds(2.99e-7)},
        3},
       {"a bad constant first", {DecayConstant(0.0), 0.5}, 0},
       {"twenty members", twenty, 19},
@@ -261,10 +264,10 @@ TEST(ChainNumerics, FloorIgnoresWhatTheExponentCapLeaves) {
 TEST(ChainNumerics, SourceSolutionsAtTheModelsTimes) {
   std::array<float, kParameterCount> record{};
   for (float& v : record) v = 1.0f;
-  record[0] = 0.0f;   // RMCONR [1/year]
-  record[1] = 15.0f;  // DEPTIM [years]
-  record[8] = 14.0f;  // TWEATH [days]
-  record[9] = 60.0f;  // TEVEG
+  record[0] = 0.0f;    // RMCONR [1/year]
+  record[1] = 15.0f;   // DEPTIM [years]
+  record[8] = 14.0f;   // TWEATH [days]
+  record[9] = 60.0f;   // TEVEG
   record[10] = 30.0f;  // TEMLK
   record[11] = 45.0f;  // TEMEA
   record[35] = 14.0f;  // DELVEG
@@ -358,16 +361,15 @@ TEST(ChainNumerics, TableCheckReportsUnsoundChains) {
   CheckChainNumerics(set, &problems);
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].rfind("TREE.DAT record 44 (chain of U-238): SolveChain is not accurate: "
-                              "initial amount at 0.0416667 days: member 4 (U-234) off by ", 0),
-            0u) << problems[0];
-  EXPECT_NE(problems[0].find("; sound with its first 3 members"), std::string::npos)
-      << problems[0];
-  EXPECT_EQ(problems[1].rfind("TREE.DAT record 49 (chain of TH-234): SolveChain is not accurate: ",
+                              "initial amount at 0.0416667 days: member 4 (U-234) off by ",
                               0),
-            0u) << problems[1];
-  EXPECT_NE(problems[1].find("member 3 (U-234) off by "), std::string::npos) << problems[1];
-  EXPECT_NE(problems[1].find("; sound with its first 2 members"), std::string::npos)
+            0u)
+      << problems[0];
+  EXPECT_NE(problems[0].find("; sound with its first 3 members"), std::string::npos) << problems[0];
+  EXPECT_EQ(problems[1].rfind("TREE.DAT record 49 (chain of TH-234): SolveChain is not accurate: ", 0), 0u)
       << problems[1];
+  EXPECT_NE(problems[1].find("member 3 (U-234) off by "), std::string::npos) << problems[1];
+  EXPECT_NE(problems[1].find("; sound with its first 2 members"), std::string::npos) << problems[1];
 }
 
 }  // namespace

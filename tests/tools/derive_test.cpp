@@ -3,12 +3,12 @@
 // sources, the derive command and the check of a derived set.
 #include "tools/tables/derive.h"
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <filesystem>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "tests/tools/tables_test_util.h"
 #include "tools/tables/compile.h"
@@ -42,12 +42,12 @@ constexpr double kRmconr = 0.05 / 365;  // [1/day]
 constexpr double kDeptim = 15 * 365;    // [days]
 constexpr double kVdepp = 86.4;         // [m/day]
 constexpr double kFrveg = 0.2, kFrmlk = 0.2, kFrmea = 0.2;
-constexpr double kWeathering = 0.693 / 14;  // [1/day]
-constexpr double kTeveg = 60, kTemlk = 30, kTemea = 30;  // [days]
-constexpr double kYveg = 2, kYmlk = 0.7, kYmea = 0.7;    // [kg/m2]
-constexpr double kPveg = 240, kPmlk = 240, kPmea = 240;  // [kg/m2]
+constexpr double kWeathering = 0.693 / 14;                          // [1/day]
+constexpr double kTeveg = 60, kTemlk = 30, kTemea = 30;             // [days]
+constexpr double kYveg = 2, kYmlk = 0.7, kYmea = 0.7;               // [kg/m2]
+constexpr double kPveg = 240, kPmlk = 240, kPmea = 240;             // [kg/m2]
 constexpr double kQmlk = 50, kQmea = 50, kQwmlk = 60, kQwmea = 50;  // [kg/day]
-constexpr double kCh20 = 0.008;  // [kg/m3]
+constexpr double kCh20 = 0.008;                                     // [kg/m3]
 constexpr double kFhveg = 0.1, kFhmeat = 0.1, kFhmilk = 0.11, kFhfeed = 0.1;
 constexpr double kCveg1 = 190, kCmilk1 = 110, kCmeat1 = 95;  // [kg/year]
 constexpr double kBreath = 8000;                             // [m3/year]
@@ -64,16 +64,14 @@ TEST(Derive, OneMemberParticulateByHand) {
   const TableSet set = LoadFixtureTables();
   const double lambda = 0.693147 / (static_cast<double>(5.271f) * 365);
   const double soil = Buildup(lambda + kRmconr, kDeptim) * kVdepp;  // per unit deposition
-  auto plant = [&](double exposure) {
-    return Buildup(lambda + kWeathering, exposure) * kVdepp;
-  };
+  auto plant = [&](double exposure) { return Buildup(lambda + kWeathering, exposure) * kVdepp; };
   const double level3 = 1.4e10 + kBreath * 3.7e7 + 2.6e8 * kVdepp * Buildup(lambda + kRmconr, kDeptim);
   const double vegetable = kFrveg / kYveg * plant(kTeveg) + 9.4e-3 / kPveg * soil;
   const double milk = kQmlk * 1.0e-3 * (kFrmlk / kYmlk * plant(kTemlk) + 2.0e-2 / kPmlk * soil);
   const double meat = kQmea * 1.3e-2 * (kFrmea / kYmea * plant(kTemea) + 2.0e-2 / kPmea * soil);
   const double vegetableFactor = kCveg1 * vegetable * std::exp(-lambda * kDelveg) * 1.3e7;
-  const double milkMeatFactor = (kCmilk1 * milk * std::exp(-lambda * kDelmlk) +
-                                 kCmeat1 * meat * std::exp(-lambda * kDelmea)) * 1.3e7;
+  const double milkMeatFactor =
+      (kCmilk1 * milk * std::exp(-lambda * kDelmlk) + kCmeat1 * meat * std::exp(-lambda * kDelmea)) * 1.3e7;
 
   const ScreeningFactors f = FactorsOf(set, "CO-60");
   EXPECT_NEAR(f.level3 / level3, 1, 1e-6);
@@ -91,8 +89,8 @@ TEST(Derive, TritiumByHand) {
   const double milk = kFhmilk * kQmlk * (9 * kFhfeed / kCh20) / (kQwmlk / 9 + kQmlk * kFhfeed);
   const double meat = kFhmeat * kQmea * (9 * kFhfeed / kCh20) / (kQwmea / 9 + kFhfeed * kQmea);
   const double vegetableFactor = kCveg1 * vegetable * std::exp(-lambda * kDelveg) * 6.7e4;
-  const double milkMeatFactor = (kCmilk1 * milk * std::exp(-lambda * kDelmlk) +
-                                 kCmeat1 * meat * std::exp(-lambda * kDelmea)) * 6.7e4;
+  const double milkMeatFactor =
+      (kCmilk1 * milk * std::exp(-lambda * kDelmlk) + kCmeat1 * meat * std::exp(-lambda * kDelmea)) * 6.7e4;
 
   const ScreeningFactors f = FactorsOf(set, "H-3");
   EXPECT_NEAR(f.level3 / (3.8e4 + kBreath * 9.6e4), 1, 1e-6);
@@ -141,8 +139,7 @@ TEST(Derive, LevelTwoIsLevelThreePlusBothFoods) {
     const DerivedRecord& t3 = records.table3.at(n.index[kIdxTable3]);
     const DerivedRecord& t7 = records.table7.at(n.index[kIdxTable7]);
     EXPECT_EQ(t2.name, n.name);
-    const float sum = static_cast<float>(static_cast<double>(t3.value[0]) + t7.value[0] +
-                                         t7.value[1]);
+    const float sum = static_cast<float>(static_cast<double>(t3.value[0]) + t7.value[0] + t7.value[1]);
     EXPECT_EQ(t2.value[0], sum) << n.name;
     EXPECT_GT(t3.value[0], 0.0f) << n.name;
   }
@@ -155,8 +152,7 @@ TEST(Derive, NuclidesThatCannotBeDerived) {
     std::string error;
   };
   const Case cases[] = {
-      {"a chain member without a half-life record",
-       [](TableSet* s) { SetIndexNumber(s, "BA-137M", 16, 0); },
+      {"a chain member without a half-life record", [](TableSet* s) { SetIndexNumber(s, "BA-137M", 16, 0); },
        "INDX.DAT record 17 (CS-137): chain member 2 (BA-137M, TREE.DAT record 39) index number "
        "16 = 0 is not a record of HALFLIFE.DAT"},
       {"a chain member not on the name list",
@@ -166,9 +162,7 @@ TEST(Derive, NuclidesThatCannotBeDerived) {
        "INDX.DAT record 8 (SR-90): chain member 2 (Y-91, TREE.DAT record 18) is not on the name "
        "list"},
       {"two equal half-lives in a chain",
-       [](TableSet* s) {
-         PutRecordReal(s, Table::kHalfLife, IndexNumberOf(*s, "TC-99M", 16), 8, 7.527e-3f);
-       },
+       [](TableSet* s) { PutRecordReal(s, Table::kHalfLife, IndexNumberOf(*s, "TC-99M", 16), 8, 7.527e-3f); },
        "INDX.DAT record 10 (MO-99): its chain cannot be solved (a half-life that is not "
        "positive, or two equal removal constants): MO-99 2.74735 days, TC-99M 2.74735 days"},
       {"a nuclide without forms",
@@ -216,8 +210,7 @@ TEST(Derive, RewritesOnlyTheValues) {
        " 2 C-14   2.0E+08\n"
        "\n"
        " 3 \"N-13\" 0       # a quoted name\n"},
-      {Table::kTable7,
-       "1 H-3 1 2\n2 C-14 3.0E+10 1.5E+10 # two values\n3 N-13 0 0",
+      {Table::kTable7, "1 H-3 1 2\n2 C-14 3.0E+10 1.5E+10 # two values\n3 N-13 0 0",
        "1 H-3 1 2\n2 C-14 2.25E+11 4E-15  # two values\n3 N-13 0 0"},
   };
   for (const Case& c : cases) {
@@ -253,17 +246,16 @@ TEST(Derive, DeriveSourcesThenCheckTheDerivedSet) {
   std::string summary;
   std::vector<std::string> errors;
   ASSERT_TRUE(DeriveSources(work.path().string(), &summary, &errors)) << Joined(errors);
-  EXPECT_EQ(summary, "derived 15 TABLE2, 15 TABLE3 and 15 TABLE7 records in " +
-                         work.path().string() + "; 54 values changed");
+  EXPECT_EQ(summary, "derived 15 TABLE2, 15 TABLE3 and 15 TABLE7 records in " + work.path().string() +
+                         "; 54 values changed");
   // Only the three factor files changed, and their comments stayed.
   for (const TableInfo& info : AllTables()) {
     const std::string name = std::string(info.stem) + ".tbl";
-    const bool factors = info.table == Table::kTable2 || info.table == Table::kTable3 ||
-                         info.table == Table::kTable7;
+    const bool factors =
+        info.table == Table::kTable2 || info.table == Table::kTable3 || info.table == Table::kTable7;
     EXPECT_EQ(ReadFileText(work.path() / name) == FixtureSource(info.stem), !factors) << name;
   }
-  EXPECT_EQ(ReadFileText(work.path() / "TABLE3.tbl").substr(0, 70),
-            FixtureSource("TABLE3").substr(0, 70));
+  EXPECT_EQ(ReadFileText(work.path() / "TABLE3.tbl").substr(0, 70), FixtureSource("TABLE3").substr(0, 70));
 
   // Derived again: nothing changes.
   const std::string table7 = ReadFileText(work.path() / "TABLE7.tbl");
@@ -290,8 +282,9 @@ TEST(Derive, DeriveSourcesThenCheckTheDerivedSet) {
     CheckDerivedFactors(changed, &problems);
     EXPECT_EQ(problems.size(), flagged ? 1u : 0u) << factor << "\n" << Joined(problems);
     if (flagged && !problems.empty()) {
-      EXPECT_EQ(problems[0], "TABLE3.DAT record 12 (CS-137): whole-body factor 1.9689233E+13, a "
-                             "fresh derivation gives 1.9689036E+13 (relative difference 1.0E-05)");
+      EXPECT_EQ(problems[0],
+                "TABLE3.DAT record 12 (CS-137): whole-body factor 1.9689233E+13, a "
+                "fresh derivation gives 1.9689036E+13 (relative difference 1.0E-05)");
     }
   }
   // So is a milk/meat factor, and a nuclide that can no longer be derived.
@@ -301,8 +294,9 @@ TEST(Derive, DeriveSourcesThenCheckTheDerivedSet) {
   problems.clear();
   CheckDerivedFactors(changed, &problems);
   ASSERT_EQ(problems.size(), 2u) << Joined(problems);
-  EXPECT_EQ(problems[0], "INDX.DAT record 8 (SR-90): chain member 2 (Y-90, TREE.DAT record 18) "
-                         "index number 16 = 0 is not a record of HALFLIFE.DAT");
+  EXPECT_EQ(problems[0],
+            "INDX.DAT record 8 (SR-90): chain member 2 (Y-90, TREE.DAT record 18) "
+            "index number 16 = 0 is not a record of HALFLIFE.DAT");
   EXPECT_EQ(problems[1].substr(0, 74),
             "TABLE7.DAT record 10 (I-131): milk/meat factor 1E+00, a fresh derivation g");
 }
@@ -337,8 +331,9 @@ TEST(Derive, CommandLine) {
                      "; 54 values changed\n");
   ASSERT_EQ(RunTablesTool({"build", work.path().string(), work / "set"}, &out, &err), 0) << err;
   EXPECT_EQ(RunTablesTool({"check", "--derived", work / "set"}, &out, &err), 0) << out << err;
-  EXPECT_EQ(out, (work / "set") + ": all checks passed, the derived Level 2 and 3 factors "
-                                  "included\n");
+  EXPECT_EQ(out, (work / "set") +
+                     ": all checks passed, the derived Level 2 and 3 factors "
+                     "included\n");
 
   // The test set's factors are invented: plain check passes, the derived
   // check does not.
@@ -353,8 +348,7 @@ TEST(Derive, CommandLine) {
   WriteFileText(work.path() / "TABLE2.tbl", "1 H-3 x\n");
   EXPECT_EQ(RunTablesTool({"derive", work.path().string()}, &out, &err), 1);
   EXPECT_NE(err.find("TABLE2.tbl:1: bad real x"), std::string::npos) << err;
-  EXPECT_NE(err.find("talven-tables: derive failed, 1 error; nothing written to "), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("talven-tables: derive failed, 1 error; nothing written to "), std::string::npos) << err;
 }
 
 TEST(Derive, ShippedSetIsDerived) {
@@ -362,8 +356,7 @@ TEST(Derive, ShippedSetIsDerived) {
     GTEST_SKIP() << "no shipped table set yet (tables/NUCS.tbl)";
   }
   std::string out, err;
-  EXPECT_EQ(RunTablesTool({"check", "--derived", TALVEN_SHIPPED_TABLES}, &out, &err), 0)
-      << out << err;
+  EXPECT_EQ(RunTablesTool({"check", "--derived", TALVEN_SHIPPED_TABLES}, &out, &err), 0) << out << err;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ using Real = long double;
 constexpr int kTaylorTerms = 48;
 constexpr double kFirstTime = 1.0 / 24;  // [days] the first of the doubling times
 constexpr int kDoublings = 21;           // 1 hour to 2^20 hours
-constexpr Real kScaledRate = 0.5L;  // largest mu tau and lambda tau after scaling
+constexpr Real kScaledRate = 0.5L;       // largest mu tau and lambda tau after scaling
 
 // A square matrix of size (n + 1), the last row and column for the sources.
 struct Matrix {
@@ -141,19 +141,22 @@ Matrix ScaledExponential(const std::vector<double>& lambda, const std::vector<do
 
 // The whole-chain values of one solution at every checked time.
 struct SolutionValues {
-  std::vector<double> times;                     // [days]
-  std::vector<ChainVector> solved;               // SolveChain, per time
-  std::vector<std::vector<long double>> exact;   // reference, per time
-  bool initialAmount = false;                    // unit amount at time 0
+  std::vector<double> times;                    // [days]
+  std::vector<ChainVector> solved;              // SolveChain, per time
+  std::vector<std::vector<long double>> exact;  // reference, per time
+  bool initialAmount = false;                   // unit amount at time 0
 };
 
 bool GoodDecayConstant(double lambda) { return std::isfinite(lambda) && lambda > 0.0; }
 
 double ExtraRemoval(ChainSolution solution, const ChainNumericsSettings& s) {
   switch (solution) {
-    case ChainSolution::kInitialAmount: return 0.0;
-    case ChainSolution::kSoilBuildup: return s.soilRemoval;
-    case ChainSolution::kPlantSurface: return s.weatheringRemoval;
+    case ChainSolution::kInitialAmount:
+      return 0.0;
+    case ChainSolution::kSoilBuildup:
+      return s.soilRemoval;
+    case ChainSolution::kPlantSurface:
+      return s.weatheringRemoval;
   }
   return 0.0;
 }
@@ -189,8 +192,8 @@ SolutionValues Evaluate(const std::vector<double>& lambda, ChainSolution solutio
 
 // The fault of the chain of the first `members` members in one solution at
 // time index k, if there is one.
-bool PrefixFault(const SolutionValues& v, ChainSolution solution, int members, size_t k,
-                 long double scale, const ChainNumericsSettings& s, ChainFault* fault) {
+bool PrefixFault(const SolutionValues& v, ChainSolution solution, int members, size_t k, long double scale,
+                 const ChainNumericsSettings& s, ChainFault* fault) {
   const ChainVector& solved = v.solved[k];
   const std::vector<long double>& exact = v.exact[k];
   long double largest = 0.0L, worst = 0.0L;
@@ -198,8 +201,8 @@ bool PrefixFault(const SolutionValues& v, ChainSolution solution, int members, s
   for (int m = 0; m < members; ++m) {
     largest = std::max(largest, std::fabs(exact[m]));
     if (!std::isfinite(solved[m]) || !std::isfinite(exact[m])) {
-      *fault = {ChainFault::kNotFinite, solution, v.times[k], m + 1,
-                std::numeric_limits<double>::infinity(), 0.0};
+      *fault = {
+          ChainFault::kNotFinite, solution, v.times[k], m + 1, std::numeric_limits<double>::infinity(), 0.0};
       return true;
     }
     const long double error = std::fabs(static_cast<long double>(solved[m]) - exact[m]);
@@ -210,9 +213,11 @@ bool PrefixFault(const SolutionValues& v, ChainSolution solution, int members, s
   }
   const long double base = std::max(largest, static_cast<long double>(s.floor) * scale);
   if (!(worst > static_cast<long double>(s.tolerance) * base)) return false;
-  *fault = {ChainFault::kInaccurate, solution, v.times[k], worstMember,
-            base > 0.0L ? static_cast<double>(worst / base)
-                        : std::numeric_limits<double>::infinity(),
+  *fault = {ChainFault::kInaccurate,
+            solution,
+            v.times[k],
+            worstMember,
+            base > 0.0L ? static_cast<double>(worst / base) : std::numeric_limits<double>::infinity(),
             0.0};
   return true;
 }
@@ -278,8 +283,8 @@ std::string UnusableParameters(const Level4Parameters& p) {
   auto note = [&bad](std::string_view name, float value, bool usable) {
     if (usable) return;
     char text[64];
-    std::snprintf(text, sizeof text, "%s%.*s = %g", bad.empty() ? "" : ", ",
-                  static_cast<int>(name.size()), name.data(), static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%s%.*s = %g", bad.empty() ? "" : ", ", static_cast<int>(name.size()),
+                  name.data(), static_cast<double>(value));
     bad += text;
   };
   note("RMCONR", p.rmconr, std::isfinite(p.rmconr));
@@ -391,8 +396,7 @@ std::vector<ChainFault> ChainFaults(const std::vector<double>& lambdaPerDay,
   return PrefixFaults(EvaluateAll(lambda, settings), usable, settings, true);
 }
 
-int FirstUnsoundMember(const std::vector<double>& lambdaPerDay,
-                       const ChainNumericsSettings& settings) {
+int FirstUnsoundMember(const std::vector<double>& lambdaPerDay, const ChainNumericsSettings& settings) {
   const int usable = SolvableLength(lambdaPerDay);
   if (usable == 0) return 0;
   const std::vector<double> lambda(lambdaPerDay.begin(), lambdaPerDay.begin() + usable);
@@ -405,9 +409,12 @@ int FirstUnsoundMember(const std::vector<double>& lambdaPerDay,
 
 std::string_view ChainSolutionName(ChainSolution solution) {
   switch (solution) {
-    case ChainSolution::kInitialAmount: return "initial amount";
-    case ChainSolution::kSoilBuildup: return "soil buildup";
-    case ChainSolution::kPlantSurface: return "plant surfaces";
+    case ChainSolution::kInitialAmount:
+      return "initial amount";
+    case ChainSolution::kSoilBuildup:
+      return "soil buildup";
+    case ChainSolution::kPlantSurface:
+      return "plant surfaces";
   }
   return "?";
 }
@@ -422,13 +429,13 @@ std::string DescribeChainFault(const ChainFault& fault, std::string_view memberN
     case ChainFault::kTooLong:
       return "more than " + std::to_string(kMaxChainMembers) + " members";
     case ChainFault::kNotFinite:
-      return std::string(ChainSolutionName(fault.solution)) + " at " + Days(fault.time) + ": " +
-             member + " is not a finite number";
+      return std::string(ChainSolutionName(fault.solution)) + " at " + Days(fault.time) + ": " + member +
+             " is not a finite number";
     case ChainFault::kInaccurate:
       break;
   }
-  return std::string(ChainSolutionName(fault.solution)) + " at " + Days(fault.time) + ": " +
-         member + " off by " + Scientific(fault.error) + " of the largest member value";
+  return std::string(ChainSolutionName(fault.solution)) + " at " + Days(fault.time) + ": " + member +
+         " off by " + Scientific(fault.error) + " of the largest member value";
 }
 
 void CheckChainNumerics(const TableSet& set, std::vector<std::string>* problems) {
@@ -478,9 +485,9 @@ void CheckChainNumerics(const TableSet& set, std::vector<std::string>* problems)
     }
     if (faults.size() > 1) text += "; " + std::to_string(faults.size()) + " faults in all";
     const int sound = FirstUnsoundMember(lambda, settings);
-    text += sound == 0 ? std::string("; not even member 1 alone is sound")
-                       : "; sound with its first " + std::to_string(sound) + " member" +
-                             (sound == 1 ? "" : "s");
+    text += sound == 0
+                ? std::string("; not even member 1 alone is sound")
+                : "; sound with its first " + std::to_string(sound) + " member" + (sound == 1 ? "" : "s");
     problems->push_back(text);
   }
 }

@@ -74,8 +74,8 @@ struct ChainNumericsSettings {
   // [days] the times checked, per solution in ChainSolution order.
   std::array<std::vector<double>, kChainSolutionCount> times = {DoublingTimes(), DoublingTimes(),
                                                                 DoublingTimes()};
-  double tolerance = 1e-6;       // allowed error, of the largest member value at the time
-  double floor = 1e-9;           // the bound never drops below tolerance x floor x scale
+  double tolerance = 1e-6;  // allowed error, of the largest member value at the time
+  double floor = 1e-9;      // the bound never drops below tolerance x floor x scale
 };
 
 // The settings of the model's parameters: RMCONR and 0.693 / TWEATH as the
@@ -130,8 +130,7 @@ std::vector<ChainFault> ChainFaults(const std::vector<double>& lambdaPerDay,
 // more than 19 members.
 // Members 1..k of any chain are computed the same whatever follows them,
 // so this is also the number of members a shortened chain keeps.
-int FirstUnsoundMember(const std::vector<double>& lambdaPerDay,
-                       const ChainNumericsSettings& settings);
+int FirstUnsoundMember(const std::vector<double>& lambdaPerDay, const ChainNumericsSettings& settings);
 
 // The accurate activities of every member at each of the times [days] for
 // the problem SolveChain(n, lambda, mu, a, b, t) solves (n = lambda.size();

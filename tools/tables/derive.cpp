@@ -64,8 +64,8 @@ std::string Real(float value) {
 
 // The record that index number `number` (1 to 16) names, or an empty span
 // with *err saying so.
-std::span<const uint8_t> Pointed(const TableSet& set, const IndexNumbers& index, int number,
-                                 Table table, std::string* err) {
+std::span<const uint8_t> Pointed(const TableSet& set, const IndexNumbers& index, int number, Table table,
+                                 std::string* err) {
   const int32_t record = index[number - 1];
   std::span<const uint8_t> rec = RecordAt(set, table, record);
   if (rec.empty()) {
@@ -77,8 +77,8 @@ std::span<const uint8_t> Pointed(const TableSet& set, const IndexNumbers& index,
 
 // The data of one chain member, read through its own index numbers as the
 // Level 4 model reads them.
-bool ReadMember(const TableSet& set, const NameList& list, const std::string& name,
-                PathwayMember* pathway, FoodMember* food, std::string* err) {
+bool ReadMember(const TableSet& set, const NameList& list, const std::string& name, PathwayMember* pathway,
+                FoodMember* food, std::string* err) {
   const int position = FindName(list, name);
   if (position == 0) {
     *err = "is not on the name list";
@@ -107,16 +107,14 @@ bool ReadMember(const TableSet& set, const NameList& list, const std::string& na
   const std::span<const uint8_t> firstForm = RecordAt(set, Table::kTable21, int64_t{header} + 1);
   if (forms < 1 || firstForm.empty()) {
     *err = "has no first inhalation form (" + Where(Table::kTable21, header) + " holds " +
-           std::to_string(forms) + " forms" + (firstForm.empty() ? ", and is the last record" : "") +
-           ")";
+           std::to_string(forms) + " forms" + (firstForm.empty() ? ", and is the last record" : "") + ")";
     return false;
   }
   const float inhalation = DecodeFormRecord(firstForm).factor;
 
   const std::string padded = PadName(name);
   *pathway = {padded, halfLife, immersion, inhalation, ground};
-  *food = {padded, halfLife, transfer.vegetable, transfer.dryForage, transfer.milk, transfer.meat,
-           ingestion};
+  *food = {padded, halfLife, transfer.vegetable, transfer.dryForage, transfer.milk, transfer.meat, ingestion};
   return true;
 }
 
@@ -135,8 +133,8 @@ bool AddRecord(std::map<int64_t, DerivedRecord>* records, Table table, int64_t r
                const DerivedRecord& derived, std::vector<std::string>* errors) {
   const auto [it, added] = records->emplace(record, derived);
   if (added || it->second.value == derived.value) return true;
-  errors->push_back(Where(table, record) + " is the record of both " + Trimmed(it->second.name) +
-                    " and " + Trimmed(derived.name) + ", whose derived factors differ");
+  errors->push_back(Where(table, record) + " is the record of both " + Trimmed(it->second.name) + " and " +
+                    Trimmed(derived.name) + ", whose derived factors differ");
   return false;
 }
 
@@ -214,9 +212,7 @@ std::vector<std::span<const uint8_t>> Records(Table table, const std::vector<uin
 }
 
 const std::map<int64_t, DerivedRecord>& RecordsOf(const DerivedRecords& records, Table table) {
-  return table == Table::kTable2 ? records.table2
-         : table == Table::kTable3 ? records.table3
-                                   : records.table7;
+  return table == Table::kTable2 ? records.table2 : table == Table::kTable3 ? records.table3 : records.table7;
 }
 
 int ValueCount(Table table) { return table == Table::kTable7 ? 2 : 1; }
@@ -228,8 +224,7 @@ bool VerifyRewrite(Table table, std::string_view before, std::string_view after,
                    std::vector<std::string>* errors) {
   std::vector<uint8_t> oldBytes, newBytes;
   std::vector<std::string> ignored;
-  if (!CompileSource(table, before, &oldBytes, &ignored) ||
-      !CompileSource(table, after, &newBytes, errors)) {
+  if (!CompileSource(table, before, &oldBytes, &ignored) || !CompileSource(table, after, &newBytes, errors)) {
     errors->push_back(std::string(InfoOf(table).stem) + ".tbl: the rewritten text does not compile");
     return false;
   }
@@ -242,8 +237,7 @@ bool VerifyRewrite(Table table, std::string_view before, std::string_view after,
       same = std::equal(oldRecords[r].begin(), oldRecords[r].end(), newRecords[r].begin());
       continue;
     }
-    same = std::equal(oldRecords[r].begin(), oldRecords[r].begin() + kNameLength,
-                      newRecords[r].begin());
+    same = std::equal(oldRecords[r].begin(), oldRecords[r].begin() + kNameLength, newRecords[r].begin());
     for (int v = 0; v < ValueCount(table); ++v) {
       const float now = GetFloat32(newRecords[r], kNameLength + 4 * v);
       const float was = GetFloat32(oldRecords[r], kNameLength + 4 * v);
@@ -293,17 +287,16 @@ void CompareRecords(const TableSet& set, Table table, const std::map<int64_t, De
       if (difference <= kDerivedTolerance) continue;
       char relative[32];
       std::snprintf(relative, sizeof relative, "%.1E", difference);
-      problems->push_back(where + ": " + kWhat[kind][v] + " " + Real(stored) +
-                          ", a fresh derivation gives " + Real(fresh.value[v]) +
-                          " (relative difference " + relative + ")");
+      problems->push_back(where + ": " + kWhat[kind][v] + " " + Real(stored) + ", a fresh derivation gives " +
+                          Real(fresh.value[v]) + " (relative difference " + relative + ")");
     }
   }
 }
 
 }  // namespace
 
-bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide,
-                            ScreeningFactors* factors, std::string* err) {
+bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, ScreeningFactors* factors,
+                            std::string* err) {
   const std::string who = Who(nuclide);
   if (!nuclide.hasIndex) {
     *err = who + ": no INDX.DAT record";
@@ -339,12 +332,14 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide,
     std::string halfLives;
     for (const PathwayMember& m : pathway) {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%s%s %.6g days", halfLives.empty() ? "" : ", ",
-                    Trimmed(m.name).c_str(), m.halfLife);
+      std::snprintf(buf, sizeof buf, "%s%s %.6g days", halfLives.empty() ? "" : ", ", Trimmed(m.name).c_str(),
+                    m.halfLife);
       halfLives += buf;
     }
-    *err = who + ": its chain cannot be solved (a half-life that is not positive, or two equal "
-                 "removal constants): " + halfLives;
+    *err = who +
+           ": its chain cannot be solved (a half-life that is not positive, or two equal "
+           "removal constants): " +
+           halfLives;
     return false;
   }
 
@@ -356,11 +351,9 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide,
   const double vegetable = ingestion.vegetables;
   const double milkMeat = ingestion.milk + ingestion.meat;
   if (!FitsReal(level3) || !FitsReal(vegetable) || !FitsReal(milkMeat)) {
-    *err = who + ": a derived factor is not a finite 4-byte real (" +
-           Doses("immersion", receptor.immersion) + ", " +
-           Doses("inhalation", receptor.inhalation) + ", " + Doses("ground", receptor.ground) +
-           ", " + Doses("vegetables", vegetable) + ", " + Doses("milk and meat", milkMeat) +
-           " mrem/yr per Ci/m3)";
+    *err = who + ": a derived factor is not a finite 4-byte real (" + Doses("immersion", receptor.immersion) +
+           ", " + Doses("inhalation", receptor.inhalation) + ", " + Doses("ground", receptor.ground) + ", " +
+           Doses("vegetables", vegetable) + ", " + Doses("milk and meat", milkMeat) + " mrem/yr per Ci/m3)";
     return false;
   }
   factors->level3 = static_cast<float>(level3);
@@ -375,8 +368,7 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide,
   return true;
 }
 
-bool DeriveScreeningRecords(const TableSet& set, DerivedRecords* records,
-                            std::vector<std::string>* errors) {
+bool DeriveScreeningRecords(const TableSet& set, DerivedRecords* records, std::vector<std::string>* errors) {
   *records = DerivedRecords();
   const size_t before = errors->size();
   for (const ListedNuclide& n : ListedNuclides(set)) {
@@ -428,11 +420,9 @@ bool RewriteFactorSource(Table table, std::string_view text, const DerivedRecord
         seen[number] = true;
         const auto spans = TokenSpans(line);
         if (tokens.size() >= 2 && !tokens[1].quoted && tokens[1].text == "raw") {
-          errors->push_back(at + "record " + std::to_string(number) + " (" +
-                            Trimmed(found->second.name) +
+          errors->push_back(at + "record " + std::to_string(number) + " (" + Trimmed(found->second.name) +
                             ") is written raw; derive rewrites only NAME value lines");
-        } else if (tokens.size() != static_cast<size_t>(2 + values) ||
-                   spans.size() != tokens.size()) {
+        } else if (tokens.size() != static_cast<size_t>(2 + values) || spans.size() != tokens.size()) {
           errors->push_back(at + "record " + std::to_string(number) + " is not a '" +
                             std::string(RecordKindsOf(table).front().description) + "' line");
         } else if (LookupForm(tokens[1].text) != LookupForm(found->second.name)) {
@@ -453,15 +443,14 @@ bool RewriteFactorSource(Table table, std::string_view text, const DerivedRecord
   }
   for (const auto& [record, d] : derived) {
     if (!seen.count(record)) {
-      errors->push_back(file + ": no line for record " + std::to_string(record) + " (" +
-                        Trimmed(d.name) + ")");
+      errors->push_back(file + ": no line for record " + std::to_string(record) + " (" + Trimmed(d.name) +
+                        ")");
     }
   }
   return errors->size() == before;
 }
 
-bool DeriveSources(const std::string& srcDir, std::string* summary,
-                   std::vector<std::string>* errors) {
+bool DeriveSources(const std::string& srcDir, std::string* summary, std::vector<std::string>* errors) {
   TableSet set;
   if (!CompileSources(srcDir, &set, errors)) return false;
   DerivedRecords records;
@@ -492,9 +481,9 @@ bool DeriveSources(const std::string& srcDir, std::string* summary,
     return false;
   }
   *summary = "derived " + std::to_string(records.table2.size()) + " TABLE2, " +
-             std::to_string(records.table3.size()) + " TABLE3 and " +
-             std::to_string(records.table7.size()) + " TABLE7 records in " + srcDir + "; " +
-             std::to_string(changed) + " value" + (changed == 1 ? "" : "s") + " changed";
+             std::to_string(records.table3.size()) + " TABLE3 and " + std::to_string(records.table7.size()) +
+             " TABLE7 records in " + srcDir + "; " + std::to_string(changed) + " value" +
+             (changed == 1 ? "" : "s") + " changed";
   return true;
 }
 

@@ -48,13 +48,13 @@ struct ScreeningFactors {
 // nuclide, the member and the record) when a record the model would read
 // is missing, the chain cannot be solved, or a factor is not a finite
 // 4-byte real.
-bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide,
-                            ScreeningFactors* factors, std::string* err);
+bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, ScreeningFactors* factors,
+                            std::string* err);
 
 // One derived record of TABLE2, TABLE3 or TABLE7.
 struct DerivedRecord {
-  std::string name;               // 8 characters: the nuclide whose index points here
-  std::array<float, 2> value{};   // TABLE7: vegetable, milk/meat; else value[0]
+  std::string name;              // 8 characters: the nuclide whose index points here
+  std::array<float, 2> value{};  // TABLE7: vegetable, milk/meat; else value[0]
 };
 
 // The derived records of the three tables, by record number.
@@ -67,8 +67,7 @@ struct DerivedRecords {
 // entry). Appends one message per nuclide that cannot be derived, and per
 // record that two nuclides would fill differently. Returns true when there
 // was none.
-bool DeriveScreeningRecords(const TableSet& set, DerivedRecords* records,
-                            std::vector<std::string>* errors);
+bool DeriveScreeningRecords(const TableSet& set, DerivedRecords* records, std::vector<std::string>* errors);
 
 // The source text of TABLE2, TABLE3 or TABLE7 with the values of the
 // derived records replaced (the shortest decimal that reads back to the
@@ -84,8 +83,7 @@ bool RewriteFactorSource(Table table, std::string_view text, const DerivedRecord
 // memory, derives the factors and rewrites TABLE2.tbl, TABLE3.tbl and
 // TABLE7.tbl of srcDir (all three or none). *summary says how many records
 // were derived and how many values changed.
-bool DeriveSources(const std::string& srcDir, std::string* summary,
-                   std::vector<std::string>* errors);
+bool DeriveSources(const std::string& srcDir, std::string* summary, std::vector<std::string>* errors);
 
 // The check of a derived set (`talven-tables check --derived`): every
 // TABLE2, TABLE3 and TABLE7 record an index points to holds the value a
