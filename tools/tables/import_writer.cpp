@@ -90,7 +90,7 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
           out += " " + RightAligned(std::to_string(n.index[static_cast<size_t>(k)]),
                                     k < 2 || k == 4 || k == 5 ? 1 : 4);
         }
-        out += "\n";
+        out += " # " + Status(n) + (n.initial ? "" : "; chain member") + "\n";
       }
       break;
     }
