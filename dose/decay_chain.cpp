@@ -55,8 +55,15 @@ ChainVector SolveChain(int n, const ChainVector& lambda, const ChainVector& mu,
     sourceSingular[k] = singular;
   }
 
-  ChainVector e{};
-  for (int w = 0; w < n; ++w) e[w] = std::exp(-std::min(kMaxExponent, mu[w] * t));
+  // e_W and 1 - e_W. The latter is taken as -expm1(-x) rather than by
+  // subtraction, which for a long-lived member over a short time (mu T far
+  // below 1) would leave only a few of its digits, or none.
+  ChainVector e{}, oneMinusE{};
+  for (int w = 0; w < n; ++w) {
+    const double x = std::min(kMaxExponent, mu[w] * t);
+    e[w] = std::exp(-x);
+    oneMinusE[w] = -std::expm1(-x);
+  }
 
   for (int j = 0; j < n; ++j) {
     double sum = 0.0;
@@ -76,7 +83,7 @@ ChainVector SolveChain(int n, const ChainVector& lambda, const ChainVector& mu,
           if (m != w) p *= mu[m] - mu[w];
         }
         s += Divide(r[l] * e[w], p, &singular);
-        if (q[l] != 0.0) s += Divide((1.0 - e[w]) * q[l], p * mu[w], &singular);
+        if (q[l] != 0.0) s += Divide(oneMinusE[w] * q[l], p * mu[w], &singular);
       }
       if (s < kChainCutOff) s = 0.0;
       sum += decayProduct * s;

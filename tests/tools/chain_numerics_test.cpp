@@ -144,12 +144,11 @@ TEST(ChainNumerics, SoundAndUnsoundChains) {
        true,
        {},
        0},
-      // Two constants 1E-9 apart lose about 1E-16 / 1E-9 of the daughter
-      // from an initial amount: below the 1E-6 allowed. The sums of the
-      // source solutions cancel more (on plants 2.6E-6), and 1E-12 apart
-      // every solution loses about 1E-4 or more.
+      // Two constants 1E-9 apart lose about 1E-16 / 1E-9 of the daughter in
+      // every solution: below the 1E-6 allowed. 1E-12 apart every solution
+      // loses about 1E-4 or more.
       {"two constants 1E-9 apart, initial amount", {near, near * (1 + 1e-9)}, true, {}, 0, true},
-      {"two constants 1E-9 apart", {near, near * (1 + 1e-9)}, false, ChainFault::kInaccurate, 2},
+      {"two constants 1E-9 apart", {near, near * (1 + 1e-9)}, true, {}, 0},
       {"two constants 1E-12 apart", {near, near * (1 + 1e-12)}, false, ChainFault::kInaccurate, 2},
       {"three constants 1E-6 apart",
        {near, near * (1 + 1e-6), near * (1 + 2e-6)},
@@ -261,7 +260,7 @@ TEST(ChainNumerics, FloorIgnoresWhatTheExponentCapLeaves) {
   EXPECT_EQ(faults[0].member, 1);
 }
 
-TEST(ChainNumerics, SourceSolutionsAtTheModelsTimes) {
+TEST(ChainNumerics, SettingsFromTheParameters) {
   std::array<float, kParameterCount> record{};
   for (float& v : record) v = 1.0f;
   record[0] = 0.0f;    // RMCONR [1/year]
@@ -281,21 +280,25 @@ TEST(ChainNumerics, SourceSolutionsAtTheModelsTimes) {
   initial.insert(initial.begin() + 10, 14.0);     // after 10.67 days
   initial.insert(initial.begin() + 11, 20.0);
   EXPECT_EQ(s.times[0], initial);
-  EXPECT_EQ(s.times[1], std::vector<double>{15.0 * 365.0});
-  EXPECT_EQ(s.times[2], (std::vector<double>{30.0, 45.0, 60.0}));
+  // Soil buildup and plant surfaces over the whole range too, with DEPTIM
+  // and the exposure periods in their places.
+  std::vector<double> soil = DoublingTimes();
+  soil.insert(soil.begin() + 18, 15.0 * 365.0);  // after 5461.33 days
+  EXPECT_EQ(s.times[1], soil);
+  std::vector<double> plant = DoublingTimes();
+  plant.insert(plant.begin() + 10, 30.0);  // after 21.33 days
+  plant.insert(plant.begin() + 12, 45.0);  // after 42.67 days
+  plant.insert(plant.begin() + 13, 60.0);
+  EXPECT_EQ(s.times[2], plant);
 
-  // Why the source solutions are checked at the model's times only: with
-  // no soil removal SolveChain forms 1 - exp(-lambda T) by subtraction, and
-  // for U-238 alone an hour keeps only a few of its digits, while at DEPTIM
-  // it is accurate; for V-50 (1.5E17 years) not even DEPTIM is.
+  // A long-lived nuclide over a short time: with no soil removal, lambda T
+  // is far below 1 and 1 - exp(-lambda T) must not be formed by
+  // subtraction. U-238 (4.468E9 years) and V-50 (1.5E17 years) are sound at
+  // an hour as at DEPTIM.
   ChainNumericsSettings grid;
-  const std::vector<double> uranium = {LambdaOfYears(4.468e9)};
-  const std::vector<ChainFault> atAnHour = ChainFaults(uranium, grid);
-  ASSERT_FALSE(atAnHour.empty());
-  EXPECT_EQ(atAnHour[0].solution, ChainSolution::kSoilBuildup);
-  EXPECT_EQ(atAnHour[0].time, 1.0 / 24);
-  EXPECT_TRUE(ChainFaults(uranium, s).empty());
-  EXPECT_FALSE(ChainFaults({LambdaOfYears(1.5e17)}, s).empty());
+  EXPECT_TRUE(ChainFaults({LambdaOfYears(4.468e9)}, grid).empty());
+  EXPECT_TRUE(ChainFaults({LambdaOfYears(4.468e9)}, s).empty());
+  EXPECT_TRUE(ChainFaults({LambdaOfYears(1.5e17)}, s).empty());
 }
 
 // The table check on the fixture set, with one value changed.
@@ -321,9 +324,9 @@ TEST(ChainNumerics, TableCheckReportsUnsoundChains) {
          setHalfLife(s, "I-131", 1e15f);
          setHalfLife(s, "XE-131M", 2e15f);
        },
-       {"TREE.DAT record 28 (chain of I-131): SolveChain is not accurate: plant surfaces at 30 "
-        "days: member 2 (XE-131M) is not a finite number; 2 faults in all; sound with its first "
-        "1 member"}},
+       {"TREE.DAT record 28 (chain of I-131): SolveChain is not accurate: plant surfaces at "
+        "0.0416667 days: member 2 (XE-131M) is not a finite number; 23 faults in all; sound with "
+        "its first 1 member"}},
       {"a zero half-life",
        [&](TableSet* s) { setHalfLife(s, "CO-60", 0.0f); },
        {"TREE.DAT record 9 (chain of CO-60): member 1 (CO-60) has the decay constant INF per day "

@@ -311,8 +311,11 @@ ChainNumericsSettings ChainNumericsSettingsFor(const Level4Parameters& p) {
   s.weatheringRemoval = weathering;
   std::vector<double>& initial = s.times[static_cast<size_t>(ChainSolution::kInitialAmount)];
   initial.insert(initial.end(), {p.delveg, p.delmlk, p.delmea});
-  s.times[static_cast<size_t>(ChainSolution::kSoilBuildup)] = {p.deptim};
-  s.times[static_cast<size_t>(ChainSolution::kPlantSurface)] = {p.teveg, p.temlk, p.temea};
+  // Soil and plant surfaces over the whole range too, and at the model's own
+  // times (DEPTIM; TEVEG, TEMLK, TEMEA).
+  s.times[static_cast<size_t>(ChainSolution::kSoilBuildup)].push_back(p.deptim);
+  s.times[static_cast<size_t>(ChainSolution::kPlantSurface)].insert(
+      s.times[static_cast<size_t>(ChainSolution::kPlantSurface)].end(), {p.teveg, p.temlk, p.temea});
   for (std::vector<double>& times : s.times) {
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());

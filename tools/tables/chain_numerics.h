@@ -9,22 +9,13 @@
 //                   (transport in air, delay from harvest to consumption);
 //   soil buildup    A = 0, B = (1, 0, ..., 0), mu = lambda + RMCONR;
 //   plant surfaces  A = 0, B = (1, 0, ..., 0), mu = lambda + 0.693 / TWEATH;
-// each at its own list of times. For a table set these are the times at
-// which the model evaluates the solution, widened where the model's time is
-// not fixed (ChainNumericsSettingsFor): the initial amount from 1 hour to
-// 119.7 years (travel times and delays), soil buildup at DEPTIM, plant
-// surfaces at TEVEG, TEMLK and TEMEA. A source or an initial amount on a
-// later member L gives the same sums as the chain that starts at L, which
-// the tables hold as that member's own chain and check as such.
-//
-// The two source solutions are checked at the model's own times only:
-// SolveChain forms 1 - exp(-mu T) by subtraction, which keeps only about
-// 1E-16 / (mu T) of its digits, so with RMCONR = 0 a nuclide alone in its
-// chain with a half-life above about 1E6 years fails soil buildup at an
-// hour (I-129, U-238, K-40, ...) although it is accurate at DEPTIM; only
-// half-lives above about 1E11 years still fail at DEPTIM = 15 years. A
-// chain that cannot even keep member 1 cannot be shortened, so checking
-// times the model never uses would refuse those nuclides for nothing.
+// each at its own list of times. For a table set (ChainNumericsSettingsFor)
+// every solution is checked from 1 hour to 119.7 years, doubling, and at
+// the times at which the model evaluates it: the delays to consumption for
+// the initial amount, DEPTIM for soil buildup, TEVEG, TEMLK and TEMEA for
+// plant surfaces. A source or an initial amount on a later member L gives
+// the same sums as the chain that starts at L, which the tables hold as
+// that member's own chain and check as such.
 //
 // Decay constants are those of the model: half-life in days = HALFLIFE.DAT
 // years x 365 in 8-byte reals, lambda = 0.693147 / half-life per day; the
@@ -79,10 +70,10 @@ struct ChainNumericsSettings {
 };
 
 // The settings of the model's parameters: RMCONR and 0.693 / TWEATH as the
-// model adds them (in 4-byte reals); the initial amount at DoublingTimes()
-// and at DELVEG, DELMLK and DELMEA, soil buildup at DEPTIM, plant surfaces
-// at TEVEG, TEMLK and TEMEA (each list ascending, without repeats); the
-// default tolerance and floor.
+// model adds them (in 4-byte reals); every solution at DoublingTimes(), the
+// initial amount also at DELVEG, DELMLK and DELMEA, soil buildup at DEPTIM,
+// plant surfaces at TEVEG, TEMLK and TEMEA (each list ascending, without
+// repeats); the default tolerance and floor.
 ChainNumericsSettings ChainNumericsSettingsFor(const Level4Parameters& p);
 
 // Half-life [days] of a HALFLIFE.DAT value [years], as the model takes it:
