@@ -122,6 +122,23 @@ TEST(SolveChainTest, ConstantSources) {
   ExpectRelative(l2 * n2, r[1], 1e-12, "daughter");
 }
 
+TEST(SolveChainTest, LongLivedMemberFedOverAShortTimeKeepsItsDigits) {
+  // a = B (1 - e^-mu t) / mu, which is B t (1 - mu t / 2 + ...) for mu t far
+  // below 1: U-238 (4.468E9 years) or a half-life of 1E17 years fed for an
+  // hour or for 15 years. 1 - e^-mu t taken by subtraction would keep only
+  // 1E-16 / (mu t) of its digits (none at all for the last cases).
+  for (double years : {4.468e9, 1.0e13, 1.0e17}) {
+    const double lambda = 0.693147 / (years * 365.0);
+    for (double t : {1.0 / 24, 5475.0}) {
+      const double b = 2.5e-3;
+      const ChainVector r = SolveChain(1, Values({lambda}), Values({lambda}), ChainVector{}, Values({b}), t);
+      const double x = lambda * t;
+      ExpectRelative(b * t * (1 - x / 2 + x * x / 6), r[0], 1e-12,
+                     "half-life " + std::to_string(years) + " years, t " + std::to_string(t));
+    }
+  }
+}
+
 TEST(SolveChainTest, ExponentCapAppliesPerMember) {
   // mu2 t = 100 is capped at 40 while mu1 t = 1 is not: the daughter keeps
   // a spurious e^-40 term, exactly as the model computes it.
