@@ -159,5 +159,33 @@ TEST(ShippedTablesRun, LevelTwoDoseByHand) {
   EXPECT_NEAR(caughtDoses[0].s, iodine, 1e-5 * iodine);
 }
 
+TEST(ShippedTablesRun, LevelThreeWithBothFarmsAtHomeEqualsLevelTwo) {
+  // CS-137, I-131, H-3 and C-14 at Level 2, then at Level 3 with the
+  // vegetables and the milk and meat produced at home. Every factor of
+  // TABLE2 is TABLE3 + the two TABLE7 factors, and the farm concentrations
+  // at home are the receptor's, so the two levels give the same doses (to
+  // the rounding of single-precision sums in another order).
+  std::vector<std::string> answers =
+      Opening("SHIPPED TABLES LEVEL 2 AND 3", {"CS-137", "I-131", "H-3", "C-14"});
+  answers.insert(answers.end(), {"N", "2",                            // Level 2
+                                 "Y", "0.01", "0.002", "100", "1", "Y",  // release rates [Ci/yr]
+                                 "20", "5", "100", "Y", "",            // site, default wind, results
+                                 "Y", "3",                             // on to Level 3
+                                 "H", "H", "",                         // both farms at home, results
+                                 "N"});
+  testing::RunOptions options = ShippedRun();
+  options.computations.screeningDoses = CatchDoses;
+  caughtDoses.clear();
+  const testing::RunOutcome outcome = testing::RunScripted(answers, options);
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.screen->answersLeft(), 0u);
+  ASSERT_EQ(caughtDoses.size(), 2u);
+  EXPECT_GT(caughtDoses[0].r, 0.0f);
+  EXPECT_GT(caughtDoses[0].s, 0.0f);
+  EXPECT_NEAR(caughtDoses[1].r, caughtDoses[0].r, 1e-5 * caughtDoses[0].r);
+  EXPECT_NEAR(caughtDoses[1].s, caughtDoses[0].s, 1e-5 * caughtDoses[0].s);
+  EXPECT_TRUE(ReportHasLine(outcome.report, "He produces his own VEGETABLES at home."));
+}
+
 }  // namespace
 }  // namespace talven
