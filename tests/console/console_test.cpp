@@ -4,6 +4,7 @@
 
 #include "console/virtual_screen.h"
 #include "report/text_format.h"
+#include "tests/harness/scripted_run.h"
 
 namespace talven {
 namespace {
@@ -126,12 +127,8 @@ TEST(TruncateTest, TowardZeroWithoutOverflow) {
 }
 
 TEST_F(ConsoleFixture, EndOfInputBeforeTheReportStopsTheRun) {
-  try {
-    ReadKeyboardLine(run);
-    FAIL() << "the end of the input must stop the run";
-  } catch (const RunStopped& stopped) {
-    EXPECT_EQ(stopped.exitStatus, kExitAbnormal);
-  }
+  ASSERT_EQ(testing::ExitStatusOf([&] { ReadKeyboardLine(run); }), kExitAbnormal)
+      << "the end of the input must stop the run";
   bool shown = false;
   for (const std::string& line : screen.transcript()) {
     shown |= line.find("keyboard input ended") != std::string::npos;

@@ -108,13 +108,11 @@ struct NuclideEntryFixture : ::testing::Test, testing::RunFixture {
   int Enter(const std::vector<std::string>& answers) {
     NewScreen(answers);
     run.problem.currentLevel = 0;
-    try {
-      EnterNuclideLists(run);
-    } catch (const RunStopped& stopped) {
-      return stopped.exitStatus;
+    const int status = testing::ExitStatusOf([&] { EnterNuclideLists(run); });
+    if (status == -1) {
+      EXPECT_EQ(screen.answersLeft(), 0u);
     }
-    EXPECT_EQ(screen.answersLeft(), 0u);
-    return -1;
+    return status;
   }
 
   int Count(int record) {

@@ -279,12 +279,8 @@ TEST_F(ReceptorDistancesTest, WrongLineShowsTheErrorScreenAndEndsTheRun) {
   text.replace(text.find("'S  '"), 5, "'N  '");
   WriteFile("BAD.DAT", text);
   screen.AddAnswers({"F", "BAD.DAT"});
-  try {
-    EnterReceptorDistances(run, 1, &distances);
-    FAIL() << "the run went on";
-  } catch (const RunStopped& stopped) {
-    EXPECT_EQ(stopped.exitStatus, kExitAbnormal);
-  }
+  ASSERT_EQ(testing::ExitStatusOf([&] { EnterReceptorDistances(run, 1, &distances); }), kExitAbnormal)
+      << "the run must stop";
   EXPECT_EQ(screen.RowText(1).substr(9), "There is something wrong with DATA line  1");
   EXPECT_EQ(screen.RowText(2).substr(9), "Check file BAD.DAT");
   EXPECT_EQ(screen.RowText(5).substr(9), "   1. Directions NOT enclosed in '; i.e., NE instead of 'NE'.");

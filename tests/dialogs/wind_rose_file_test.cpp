@@ -35,12 +35,8 @@ struct Workplace : testing::RunFixture {
   // Reads the file and expects the run to end; returns the report's lines.
   std::vector<std::string> ReadExpectingStop(const std::string& name) {
     WindRose rose;
-    try {
-      ReadWindRoseFile(run, name, &rose);
-      ADD_FAILURE() << "the file was accepted";
-    } catch (const RunStopped& stopped) {
-      EXPECT_EQ(stopped.exitStatus, kExitAbnormal);
-    }
+    EXPECT_EQ(testing::ExitStatusOf([&] { ReadWindRoseFile(run, name, &rose); }), kExitAbnormal)
+        << "the file must not be accepted";
     return Report();
   }
   std::string Shown(int row) const { return std::string(TrimRight(screen.Row(row).substr(9))); }

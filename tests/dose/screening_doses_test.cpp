@@ -258,11 +258,7 @@ TEST_F(DosesFixture, AMissingFactorRecordIsADamagedTable) {
     WriteNuclide(file, 3, n);
   }
   run.problem.currentLevel = 2;
-  try {
-    ComputeLevelTwoThreeDoses(run);
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunStopped&) {
-  }
+  EXPECT_NE(testing::ExitStatusOf([&] { ComputeLevelTwoThreeDoses(run); }), -1) << "the run must stop";
   EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE2.DAT is damaged.");
   EXPECT_EQ(std::string(TrimRight(screen.Row(6).substr(9))),
             "*** Nuclide CS-137 has no record in it (INDX.DAT gives record 0).");

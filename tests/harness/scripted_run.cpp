@@ -1,5 +1,7 @@
 #include "tests/harness/scripted_run.h"
 
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -65,6 +67,15 @@ RunOutcome RunScripted(const std::vector<std::string>& answers, const RunOptions
   if (!options.tables.empty()) CopyTables(options.tables, outcome.dir->path());
   RunScriptedIn(&outcome, answers, options);
   return outcome;
+}
+
+int ExitStatusOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunStopped& stopped) {
+    return stopped.exitStatus;
+  }
+  return -1;
 }
 
 std::vector<std::string> ReadAnswerFile(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ RunOutcome RunScripted(const std::vector<std::string>& answers, const RunOptions
 // read what an earlier run saved).
 void RunScriptedIn(RunOutcome* outcome, const std::vector<std::string>& answers,
                    const RunOptions& options = {});
+
+// Runs `action`; returns the exit status when it ended the run (RunStopped),
+// -1 when it returned.
+int ExitStatusOf(const std::function<void()>& action);
 
 // Answers of a scenario file: one answer per line; lines beginning "#" are
 // comments, and "\#" at the start stands for a literal "#".

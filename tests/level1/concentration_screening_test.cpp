@@ -32,12 +32,7 @@ struct ConcentrationFixture : ::testing::Test, testing::RunFixture {
   // Runs the concentration screening; returns the exit status when the run
   // was stopped, -1 otherwise.
   int Screen(float* r, float* s) {
-    try {
-      ScreenByConcentration(run, r, s);
-    } catch (const RunStopped& stopped) {
-      return stopped.exitStatus;
-    }
-    return -1;
+    return testing::ExitStatusOf([&] { ScreenByConcentration(run, r, s); });
   }
 };
 

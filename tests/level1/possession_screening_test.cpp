@@ -29,12 +29,7 @@ struct PossessionFixture : ::testing::Test, testing::RunFixture {
   }
 
   int Screen(float* r, float* s) {
-    try {
-      ScreenByPossession(run, r, s);
-    } catch (const RunStopped& stopped) {
-      return stopped.exitStatus;
-    }
-    return -1;
+    return testing::ExitStatusOf([&] { ScreenByPossession(run, r, s); });
   }
 };
 
