@@ -5,16 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/terminal.h"
+#include "run/text_format.h"
 
 namespace talven {
 
 namespace {
-
-// What the screen and the report say when the keyboard input ends before the
-// program has all its answers.
-constexpr std::string_view kEndOfInputMessage = "*** The keyboard input ended before the problem was complete.";
 
 bool IsNumberEnd(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
@@ -40,14 +36,6 @@ bool IsNumberForm(std::string_view token) {
     if (exponentDigits == 0) return false;
   }
   return i == token.size();
-}
-
-[[noreturn]] void EndOfInput(Run& run) {
-  if (run.report.file != nullptr) AbortRun(run, kEndOfInputMessage);
-  run.terminal->WriteLine("");
-  run.terminal->WriteLine(std::string(" ") + std::string(kEndOfInputMessage));
-  run.terminal->WriteLine("");
-  StopProgram(run, kExitAbnormal);
 }
 
 }  // namespace
@@ -188,28 +176,5 @@ void StopForDamagedTable(Run& run, std::string_view name, std::string_view detai
   ShowText(run, 8, 8, "Please see the User's Guide for further instructions.");
   AbortRunWithLines(run, {first, second});
 }
-
-void AbortRun(Run& run, std::string_view message) {
-  AbortRunWithLines(run, {std::string(message)});
-}
-
-void AbortRunWithLines(Run& run, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    run.terminal->WriteLine("");
-    run.terminal->WriteLine(" " + line);
-  }
-  run.terminal->WriteLine("");
-  if (run.report.file != nullptr) {
-    WriteReportLine(run, 6, " ");
-    for (const std::string& line : lines) WriteReportLine(run, 1, line);
-    WriteReportLine(run, 1, " ");
-    WriteReportLine(run, 1, "*** Abnormal Termination *** ");
-    CloseReportFile(run);
-  }
-  run.terminal->WriteLine("*** Abnormal Termination ***");
-  StopProgram(run, kExitAbnormal);
-}
-
-void StopProgram(Run& /*run*/, int exitStatus) { throw RunStopped{exitStatus}; }
 
 }  // namespace talven

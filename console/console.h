@@ -7,19 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "run/run_end.h"
+#include "run/run_state.h"
 
 namespace talven {
-
-// Thrown only by the run-ending operations below and caught only by the
-// program's entry (RunProgram); it carries the exit status. No other part of
-// the program throws or catches anything.
-struct RunStopped {
-  int exitStatus;
-};
-
-inline constexpr int kExitAbnormal = 1;   // a run ended by AbortRun
-inline constexpr int kExitRefused = 2;    // a run refused before the report exists
 
 // Moves the cursor to (row, column).
 void PositionCursor(Run& run, int row, int column);
@@ -94,6 +85,9 @@ int Truncate(float value);
 // user wants to change the value.
 bool AskToChange(Run& run, int row, std::string_view warning);
 
+// The run-ending operations AbortRun, AbortRunWithLines and StopProgram,
+// and the end of the input, are those of run/run_end.h.
+
 // Ends the run because a reference table cannot be found: "*** File NAME not
 // found." on the screen and in the report, which is closed. Does not return.
 [[noreturn]] void StopForMissingTable(Run& run, std::string_view name);
@@ -101,16 +95,5 @@ bool AskToChange(Run& run, int row, std::string_view warning);
 // Ends the run because a reference table is damaged: the file named, what is
 // wrong with it, on the screen and in the report. Does not return.
 [[noreturn]] void StopForDamagedTable(Run& run, std::string_view name, std::string_view detail);
-
-// Ends the run: the message on the screen and in the report, which is then
-// closed with "*** Abnormal Termination ***". Does not return.
-[[noreturn]] void AbortRun(Run& run, std::string_view message);
-
-// The same with several message lines.
-[[noreturn]] void AbortRunWithLines(Run& run, const std::vector<std::string>& lines);
-
-// Ends the run before the report exists (refusals of the run setup): nothing
-// more is shown. Does not return.
-[[noreturn]] void StopProgram(Run& run, int exitStatus);
 
 }  // namespace talven

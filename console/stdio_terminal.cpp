@@ -1,11 +1,12 @@
 // The real console: standard input and output.
+#include "console/stdio_terminal.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 
-#include "console/terminal.h"
 
 namespace talven {
 

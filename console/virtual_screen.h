@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
+#include "run/terminal.h"
 
 namespace talven {
 

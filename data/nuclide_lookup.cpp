@@ -1,7 +1,7 @@
 #include "data/nuclide_lookup.h"
 
 #include "data/reference_tables.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

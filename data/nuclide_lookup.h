@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "data/scratch_records.h"
-#include "driver/run_state.h"
+#include "run/scratch_records.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "data/reference_tables.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

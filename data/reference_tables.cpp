@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "console/console.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/table_layouts.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

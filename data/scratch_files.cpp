@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "data/table_layouts.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

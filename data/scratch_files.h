@@ -1,5 +1,5 @@
 // The problem scratch files "_NUCLIDES.TMP" and "_STACKS.TMP": direct access
-// by record number to the records of data/scratch_records.h. Every user
+// by record number to the records of run/scratch_records.h. Every user
 // opens the file, reads or rewrites the records it needs and closes it.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data/scratch_records.h"
-#include "driver/run_state.h"
+#include "run/scratch_records.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/scratch_records.h"
+#include "run/scratch_records.h"
 
 namespace talven {
 

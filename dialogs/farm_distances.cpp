@@ -8,7 +8,7 @@
 #include "data/scratch_files.h"
 #include "dialogs/site_questions.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -3,7 +3,7 @@
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -2,7 +2,7 @@
 // use an inhalation form other than the default one.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "dialogs/wind_rose_review.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

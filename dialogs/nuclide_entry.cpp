@@ -9,7 +9,7 @@
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "dialogs/nuclide_review.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

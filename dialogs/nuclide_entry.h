@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -8,7 +8,7 @@
 
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

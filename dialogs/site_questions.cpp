@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -4,7 +4,7 @@
 #include "dialogs/site_questions.h"
 #include "report/number_text.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "dialogs/meteorology.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

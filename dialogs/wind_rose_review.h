@@ -5,7 +5,7 @@
 #pragma once
 
 #include "dialogs/wind_rose_file.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -3,15 +3,19 @@
 #include "console/console.h"
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
-#include "dose/dispersion.h"
+#include "dose/plume_operations.h"
 #include "report/debug_reports.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 
 namespace {
 
 std::string Line(std::string_view text) { return Fit(text, 78); }
+
+// Levels 2 and 3 take the release height itself as the plume height, so the
+// plume model never asks for temperatures here.
+constexpr TemperatureDialogue kNoTemperatures = nullptr;
 
 bool IsIodine(const NuclideRecord& nuclide) { return nuclide.name.compare(0, 2, "I-") == 0; }
 
@@ -41,7 +45,7 @@ void ComputeScreeningConcentrations(Run& run) {
     for (int r = s.header + 1; r <= s.header + s.count; ++r) {
       NuclideRecord nuclide = ReadNuclide(nuclides, r);
       nuclide.secondReal = static_cast<float>(ScreeningConcentration(
-          run, stackCount, s.stack, nuclide.releaseRate, run.problem.stack.receptorDistance));
+          run, kNoTemperatures, stackCount, s.stack, nuclide.releaseRate, run.problem.stack.receptorDistance));
       WriteNuclide(nuclides, r, nuclide);
     }
     WriteStack(stacks, s.stack, run.problem.stack);
@@ -103,12 +107,12 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
       const double vegetableConcentration =
           stack.vegetableFarmDistance == 0.0f
               ? nuclide.secondReal
-              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate,
+              : ScreeningConcentration(run, kNoTemperatures, stackCount, s.stack, nuclide.releaseRate,
                                        stack.vegetableFarmDistance);
       const double milkMeatConcentration =
           stack.milkMeatFarmDistance == 0.0f
               ? nuclide.secondReal
-              : ScreeningConcentration(run, stackCount, s.stack, nuclide.releaseRate,
+              : ScreeningConcentration(run, kNoTemperatures, stackCount, s.stack, nuclide.releaseRate,
                                        stack.milkMeatFarmDistance);
       const float dose = static_cast<float>(static_cast<double>(factor.vegetable) * vegetableConcentration +
                                             static_cast<double>(factor.milkMeat) * milkMeatConcentration);

@@ -2,8 +2,8 @@
 // the doses from the tabulated screening factors.
 #pragma once
 
-#include "driver/run_state.h"
-#include "driver/screening_loop.h"
+#include "run/run_state.h"
+#include "dose/dose_result.h"
 
 namespace talven {
 

@@ -3,7 +3,7 @@
 // step left is to add a wind rose.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "console/terminal.h"
+#include "console/stdio_terminal.h"
 #include "driver/screening_loop.h"
 #include "driver/settings.h"
 

@@ -7,7 +7,7 @@
 #include "data/reference_tables.h"
 #include "report/debug_reports.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -8,7 +8,8 @@
 #include "report/debug_reports.h"
 #include "report/number_text.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/terminal.h"
+#include "run/text_format.h"
 
 namespace talven {
 
@@ -263,8 +264,7 @@ int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const R
   try {
     return Screen(run, computations);
   } catch (const RunStopped& stopped) {
-    if (run.report.file != nullptr) CloseReportFile(run);
-    return stopped.exitStatus;
+    return FinishStoppedRun(run, stopped);
   }
 }
 

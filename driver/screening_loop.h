@@ -5,23 +5,11 @@
 
 #include <filesystem>
 
-#include "driver/run_state.h"
+#include "dose/dose_result.h"
+#include "level1/concentration_screening.h"
+#include "run/run_state.h"
 
 namespace talven {
-
-// What Level 1 screening hands back: the method and the two ratio sums
-// (r = -1.0 when the method was refused).
-struct LevelOneResult {
-  bool concentrationMethod = true;  // false: possession limits
-  float r = -1.0f;                  // ratio sum
-  float s = -1.0f;                  // its iodine part
-};
-
-// What a Level 2 to 4 computation hands back [mrem/yr].
-struct DoseResult {
-  float r = 0.0f;  // effective dose equivalent
-  float s = 0.0f;  // its part due to iodine
-};
 
 // The dialogues and computations the screening loop calls. The program uses
 // DefaultComputations(); tests may put their own in its place.

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

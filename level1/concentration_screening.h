@@ -10,10 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_state.h"
-#include "driver/screening_loop.h"
+#include "run/run_state.h"
 
 namespace talven {
+
+// What Level 1 screening hands back: the method and the two ratio sums
+// (r = -1.0 when the method was refused).
+struct LevelOneResult {
+  bool concentrationMethod = true;  // false: possession limits
+  float r = -1.0f;                  // ratio sum
+  float s = -1.0f;                  // its iodine part
+};
 
 // The Level 1 entry point: asks the method, writes its report line and runs
 // the concentration or the possession screening. r = s = -1.0 when the

@@ -8,7 +8,7 @@
 #include "level1/concentration_screening.h"
 #include "report/debug_reports.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -13,7 +13,7 @@
 // number 1.
 #pragma once
 
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
 namespace talven {
 

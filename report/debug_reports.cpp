@@ -1,7 +1,7 @@
 #include "report/debug_reports.h"
 
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

@@ -3,7 +3,8 @@
 #include <cerrno>
 
 #include "console/console.h"
-#include "report/text_format.h"
+#include "run/terminal.h"
+#include "run/text_format.h"
 
 namespace talven {
 
@@ -87,6 +88,21 @@ bool CloseReportFile(Run& run) {
   if (std::fclose(file) != 0) failed = true;
   run.report.file = nullptr;
   return !failed;
+}
+
+int FinishStoppedRun(Run& run, const RunStopped& stopped) {
+  if (stopped.abnormalTermination) {
+    if (run.report.file != nullptr) {
+      WriteReportLine(run, 6, " ");
+      for (const std::string& line : stopped.messageLines) WriteReportLine(run, 1, line);
+      WriteReportLine(run, 1, " ");
+      WriteReportLine(run, 1, "*** Abnormal Termination *** ");
+      CloseReportFile(run);
+    }
+    run.terminal->WriteLine("*** Abnormal Termination ***");
+  }
+  if (run.report.file != nullptr) CloseReportFile(run);
+  return stopped.exitStatus;
 }
 
 void WriteReportLine(Run& run, int keep, std::string_view text) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_state.h"
+#include "run/run_end.h"
+#include "run/run_state.h"
 
 namespace talven {
 
@@ -29,6 +30,13 @@ void StartNewPage(Run& run);
 // Two blank lines, the end line and a form feed line; closes the file.
 // Returns false when the file could not be written completely.
 bool CloseReportFile(Run& run);
+
+// The end of a run that stopped early (run/run_end.h): for an abnormal
+// termination, a blank line keeping 6 lines together, the message lines,
+// a blank line and "*** Abnormal Termination *** " into the report when it
+// is open, and "*** Abnormal Termination ***" on the console; in every case
+// the report is closed. Returns the run's exit status.
+int FinishStoppedRun(Run& run, const RunStopped& stopped);
 
 // Writes one blank and the text as one line of an open text file.
 void WriteLine(std::FILE* file, std::string_view text);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/virtual_screen.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/scripted_run.h"
 
 namespace talven {
@@ -127,7 +127,7 @@ TEST(TruncateTest, TowardZeroWithoutOverflow) {
 }
 
 TEST_F(ConsoleFixture, EndOfInputBeforeTheReportStopsTheRun) {
-  ASSERT_EQ(testing::ExitStatusOf([&] { ReadKeyboardLine(run); }), kExitAbnormal)
+  ASSERT_EQ(testing::ExitStatusOf(run, [&] { ReadKeyboardLine(run); }), kExitAbnormal)
       << "the end of the input must stop the run";
   bool shown = false;
   for (const std::string& line : screen.transcript()) {

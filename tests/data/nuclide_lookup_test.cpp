@@ -90,7 +90,7 @@ TEST_F(LookupFixture, NameBeyondTheIndexFileIsADamagedTable) {
   std::vector<std::string> names;
   for (int i = 1; i <= 40; ++i) names.push_back("X-" + std::to_string(i));
   WriteNames(names);  // INDX.DAT of the fixture has fewer records than 40
-  ASSERT_EQ(testing::ExitStatusOf([&] { Look("X-40"); }), kExitAbnormal)
+  ASSERT_EQ(testing::ExitStatusOf(run, [&] { Look("X-40"); }), kExitAbnormal)
       << "a missing index record must stop the run";
   EXPECT_EQ(screen.RowText(5), "         *** File INDX.DAT is damaged.");
   EXPECT_NE(screen.RowText(6).find("record 40"), std::string::npos);

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -21,7 +21,7 @@ struct TablesFixture : ::testing::Test, testing::RunFixture {
     screen.AddAnswers({"REPORT.LIS"});
     OpenReportFile(run);
     StartNewPage(run);
-    EXPECT_THROW(read(), RunStopped);
+    EXPECT_EQ(testing::ExitStatusOf(run, read), kExitAbnormal);
     EXPECT_EQ(run.report.file, nullptr) << "the report must be closed";
     return Report();
   }

@@ -5,7 +5,7 @@
 #include "data/nuclide_lookup.h"
 #include "data/scratch_files.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/wind_rose_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {

@@ -9,7 +9,7 @@
 #include "console/virtual_screen.h"
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -108,7 +108,7 @@ struct NuclideEntryFixture : ::testing::Test, testing::RunFixture {
   int Enter(const std::vector<std::string>& answers) {
     NewScreen(answers);
     run.problem.currentLevel = 0;
-    const int status = testing::ExitStatusOf([&] { EnterNuclideLists(run); });
+    const int status = testing::ExitStatusOf(run, [&] { EnterNuclideLists(run); });
     if (status == -1) {
       EXPECT_EQ(screen.answersLeft(), 0u);
     }

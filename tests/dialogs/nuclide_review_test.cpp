@@ -6,7 +6,7 @@
 
 #include "data/nuclide_lookup.h"
 #include "data/table_layouts.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -279,7 +279,7 @@ TEST_F(ReceptorDistancesTest, WrongLineShowsTheErrorScreenAndEndsTheRun) {
   text.replace(text.find("'S  '"), 5, "'N  '");
   WriteFile("BAD.DAT", text);
   screen.AddAnswers({"F", "BAD.DAT"});
-  ASSERT_EQ(testing::ExitStatusOf([&] { EnterReceptorDistances(run, 1, &distances); }), kExitAbnormal)
+  ASSERT_EQ(testing::ExitStatusOf(run, [&] { EnterReceptorDistances(run, 1, &distances); }), kExitAbnormal)
       << "the run must stop";
   EXPECT_EQ(screen.RowText(1).substr(9), "There is something wrong with DATA line  1");
   EXPECT_EQ(screen.RowText(2).substr(9), "Check file BAD.DAT");

@@ -8,7 +8,7 @@
 
 #include "console/virtual_screen.h"
 #include "report/number_text.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/virtual_screen.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "console/console.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -35,7 +35,7 @@ struct Workplace : testing::RunFixture {
   // Reads the file and expects the run to end; returns the report's lines.
   std::vector<std::string> ReadExpectingStop(const std::string& name) {
     WindRose rose;
-    EXPECT_EQ(testing::ExitStatusOf([&] { ReadWindRoseFile(run, name, &rose); }), kExitAbnormal)
+    EXPECT_EQ(testing::ExitStatusOf(run, [&] { ReadWindRoseFile(run, name, &rose); }), kExitAbnormal)
         << "the file must not be accepted";
     return Report();
   }

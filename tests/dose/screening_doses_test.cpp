@@ -10,7 +10,7 @@
 #include "data/table_layouts.h"
 #include "report/debug_reports.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -258,7 +258,7 @@ TEST_F(DosesFixture, AMissingFactorRecordIsADamagedTable) {
     WriteNuclide(file, 3, n);
   }
   run.problem.currentLevel = 2;
-  EXPECT_NE(testing::ExitStatusOf([&] { ComputeLevelTwoThreeDoses(run); }), -1) << "the run must stop";
+  EXPECT_NE(testing::ExitStatusOf(run, [&] { ComputeLevelTwoThreeDoses(run); }), -1) << "the run must stop";
   EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE2.DAT is damaged.");
   EXPECT_EQ(std::string(TrimRight(screen.Row(6).substr(9))),
             "*** Nuclide CS-137 has no record in it (INDX.DAT gives record 0).");

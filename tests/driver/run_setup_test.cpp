@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/scripted_run.h"
 
 namespace talven {

@@ -10,7 +10,7 @@
 #include "data/nuclide_lookup.h"
 #include "data/scratch_files.h"
 #include "report/number_text.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/scripted_run.h"
 
 namespace talven {

@@ -6,7 +6,7 @@
 
 #include "data/scratch_files.h"
 #include "report/report_file.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven::testing {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "console/virtual_screen.h"
-#include "data/scratch_records.h"
-#include "driver/run_state.h"
+#include "run/scratch_records.h"
+#include "run/run_state.h"
 #include "tests/harness/scripted_run.h"
 
 namespace talven::testing {

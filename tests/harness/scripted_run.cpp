@@ -1,6 +1,7 @@
 #include "tests/harness/scripted_run.h"
 
 #include "console/console.h"
+#include "report/report_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -69,11 +70,11 @@ RunOutcome RunScripted(const std::vector<std::string>& answers, const RunOptions
   return outcome;
 }
 
-int ExitStatusOf(const std::function<void()>& action) {
+int ExitStatusOf(Run& run, const std::function<void()>& action) {
   try {
     action();
   } catch (const RunStopped& stopped) {
-    return stopped.exitStatus;
+    return FinishStoppedRun(run, stopped);
   }
   return -1;
 }

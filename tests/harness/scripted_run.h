@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/virtual_screen.h"
-#include "driver/run_state.h"
+#include "run/run_state.h"
 #include "driver/screening_loop.h"
 
 namespace talven::testing {
@@ -66,9 +66,11 @@ RunOutcome RunScripted(const std::vector<std::string>& answers, const RunOptions
 void RunScriptedIn(RunOutcome* outcome, const std::vector<std::string>& answers,
                    const RunOptions& options = {});
 
-// Runs `action`; returns the exit status when it ended the run (RunStopped),
-// -1 when it returned.
-int ExitStatusOf(const std::function<void()>& action);
+// Runs `action` on `run`; when it ended the run (RunStopped), finishes the
+// stopped run as the program's entry does (the report gets its abnormal
+// termination lines and is closed) and returns the exit status; -1 when it
+// returned.
+int ExitStatusOf(Run& run, const std::function<void()>& action);
 
 // Answers of a scenario file: one answer per line; lines beginning "#" are
 // comments, and "\#" at the start stands for a literal "#".

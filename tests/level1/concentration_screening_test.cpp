@@ -11,7 +11,7 @@
 #include "data/scratch_files.h"
 #include "data/table_layouts.h"
 #include "report/debug_reports.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -32,7 +32,7 @@ struct ConcentrationFixture : ::testing::Test, testing::RunFixture {
   // Runs the concentration screening; returns the exit status when the run
   // was stopped, -1 otherwise.
   int Screen(float* r, float* s) {
-    return testing::ExitStatusOf([&] { ScreenByConcentration(run, r, s); });
+    return testing::ExitStatusOf(run, [&] { ScreenByConcentration(run, r, s); });
   }
 };
 

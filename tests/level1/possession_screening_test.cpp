@@ -10,7 +10,7 @@
 #include "data/table_layouts.h"
 #include "level1/concentration_screening.h"
 #include "report/debug_reports.h"
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -29,7 +29,7 @@ struct PossessionFixture : ::testing::Test, testing::RunFixture {
   }
 
   int Screen(float* r, float* s) {
-    return testing::ExitStatusOf([&] { ScreenByPossession(run, r, s); });
+    return testing::ExitStatusOf(run, [&] { ScreenByPossession(run, r, s); });
   }
 };
 

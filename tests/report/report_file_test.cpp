@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "report/text_format.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <functional>
 
-#include "dose/decay_chain.h"
-#include "dose/level4_parameters.h"
+#include "physics/decay_chain.h"
+#include "physics/level4_parameters.h"
 #include "tests/tools/tables_test_util.h"
 #include "tools/tables/table_check.h"
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <span>
 
-#include "dose/decay_chain.h"
-#include "dose/level4_parameters.h"
+#include "physics/decay_chain.h"
+#include "physics/level4_parameters.h"
 #include "tools/tables/table_check.h"
 
 namespace talven {

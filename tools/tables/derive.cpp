@@ -10,9 +10,9 @@
 #include <iterator>
 #include <span>
 
-#include "dose/food_chain.h"
-#include "dose/level4_parameters.h"
-#include "dose/level4_pathways.h"
+#include "physics/food_chain.h"
+#include "physics/level4_parameters.h"
+#include "physics/level4_pathways.h"
 #include "tools/tables/chain_numerics.h"
 #include "tools/tables/compile.h"
 #include "tools/tables/source_layout.h"

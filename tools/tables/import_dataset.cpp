@@ -10,8 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "dose/decay_chain.h"
-#include "dose/level4_parameters.h"
+#include "physics/decay_chain.h"
+#include "physics/level4_parameters.h"
 #include "tools/tables/chain_numerics.h"
 #include "tools/tables/import_writer.h"
 #include "tools/tables/source_layout.h"

@@ -1,12 +1,9 @@
-#include "dose/dispersion.h"
+#include "physics/dispersion.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "dialogs/temperatures.h"
-#include "report/report_file.h"
-#include "report/text_format.h"
 
 namespace talven {
 
@@ -70,12 +67,6 @@ double Clamp(double value) {
   return value;
 }
 
-// Tall stack or ground-level release, as opposed to a release in the wake of
-// its building. Single precision, like the dialogue's wake rule.
-bool IsTallOrGroundLevel(const StackRecord& stack) {
-  return stack.releaseHeight > 2.5f * stack.buildingHeight || stack.releaseHeight == 0.0f;
-}
-
 // Receptors nearer than the point of maximum get the maximum.
 double TallStackPlumeFactor(double he, float x) {
   if (he > 0.0) {
@@ -87,15 +78,20 @@ double TallStackPlumeFactor(double he, float x) {
 
 // Within this distance [m] a wake release is taken as fully mixed in the
 // building's wake.
-float NearWakeDistance(const StackRecord& stack) {
+float NearWakeDistance(const PlumeSource& stack) {
   return 2.5f * std::sqrt(stack.buildingHeight * stack.smallerBuildingDimension);
 }
 
-double WakeArea(const StackRecord& stack) {
+double WakeArea(const PlumeSource& stack) {
   return static_cast<double>(stack.buildingHeight) * stack.smallerBuildingDimension;
 }
 
 }  // namespace
+
+// Single precision, like the dialogue's wake rule.
+bool IsTallOrGroundLevel(const PlumeSource& stack) {
+  return stack.releaseHeight > 2.5f * stack.buildingHeight || stack.releaseHeight == 0.0f;
+}
 
 double PlumeFactor(double x, double h, double a) {
   const double sigma = 0.06 * x / std::sqrt(1.0 + 0.0015 * x);
@@ -130,7 +126,7 @@ MaximumPointResult MaximumPoint(double he) {
   return result;
 }
 
-double EffectiveHeight(const StackRecord& stack, float u) {
+double EffectiveHeight(const PlumeSource& stack, float u) {
   const double hs = stack.releaseHeight;
   const double d = stack.stackDiameter;
   const double v = stack.flowRate;
@@ -153,7 +149,7 @@ double EffectiveHeight(const StackRecord& stack, float u) {
   return hs + std::max(momentumRise, buoyantRise);
 }
 
-double ScreeningConcentrationAt(const StackRecord& stack, float q, float x, float f,
+double ScreeningConcentrationAt(const PlumeSource& stack, float q, float x, float f,
                                 float u, PlumeRise plumeRise) {
   if (x <= 0.0f) return kMinDispersion;
   const double release = q;
@@ -180,7 +176,7 @@ double ScreeningConcentrationAt(const StackRecord& stack, float q, float x, floa
   return Clamp(c);
 }
 
-float DispersionFactorAt(const StackRecord& stack, int sameBuilding, float x, float f,
+float DispersionFactorAt(const PlumeSource& stack, int sameBuilding, float x, float f,
                          float u) {
   const double wind = u;
   double chi = 0.0;
@@ -202,49 +198,6 @@ float DispersionFactorAt(const StackRecord& stack, int sameBuilding, float x, fl
     chi = PlumeFactor(x, 0.0, WakeArea(stack)) * f / wind;
   }
   return static_cast<float>(Clamp(chi));
-}
-
-// ---------------------------------------------------------------------------
-// The run-state operations.
-
-namespace {
-
-constexpr float kReplacementFlowRate = 0.3f;  // [m3/s]
-
-}  // namespace
-
-void CheckFlowRate(Run& run, int stackNumber) {
-  StackRecord& stack = run.problem.stack;
-  if (stack.flowRate > 0.0f) return;
-  WriteReportLine(run, 4, " ");
-  if (stackNumber > 0) {
-    WriteReportLine(
-        run, 1,
-        Fit("    The stack flow rate is zero or negative.  Stack number " + Digits(stackNumber) + ".", 78));
-  } else {
-    WriteReportLine(run, 1, "    The stack flow rate is zero or negative.");
-  }
-  WriteReportLine(run, 1, "    It has been set to 0.3 cubic meters/sec.");
-  WriteReportLine(run, 1, " ");
-  stack.flowRate = kReplacementFlowRate;
-}
-
-double ScreeningConcentration(Run& run, int stackCount, int stackNumber, float q, float x) {
-  ProblemState& p = run.problem;
-  StackRecord& stack = p.stack;
-  if (x <= 0.0f) return kMinDispersion;
-  if (stack.sameBuilding == 1) CheckFlowRate(run, stackCount > 1 ? stackNumber : 0);
-  PlumeRise rise = PlumeRise::kNone;
-  if (p.currentLevel == 4 && IsTallOrGroundLevel(stack) && stack.releaseHeight > 0.0f) {
-    GetTemperatures(run, stackNumber, &stack);
-    rise = PlumeRise::kAdded;
-  }
-  return ScreeningConcentrationAt(stack, q, x, p.downwindFraction, p.meanWindSpeed, rise);
-}
-
-float DispersionFactor(Run& run, int sameBuilding, float x, float f, float u) {
-  if (sameBuilding == 1) CheckFlowRate(run, 0);
-  return DispersionFactorAt(run.problem.stack, sameBuilding, x, f, u);
 }
 
 }  // namespace talven

@@ -1,11 +1,16 @@
-#include "dose/level4_parameters.h"
+#include "physics/level4_parameters.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "data/table_layouts.h"
+
 namespace talven {
 namespace {
+
+// The model reads the parameter record of the table layouts.
+static_assert(kLevel4ParameterCount == kParameterCount);
 
 TEST(Level4ParametersTest, FieldsFollowTheRecordOrder) {
   // Each field by the name the parameter table gives it; record value k is
@@ -36,12 +41,12 @@ TEST(Level4ParametersTest, FieldsFollowTheRecordOrder) {
       {"DELMLK", &Level4Parameters::delmlk}, {"DELMEA", &Level4Parameters::delmea},
       {"RAINRT", &Level4Parameters::rainrt},
   };
-  std::array<float, kParameterCount> values{};
-  for (int k = 0; k < kParameterCount; ++k) values[k] = 100.0f + static_cast<float>(k);
+  std::array<float, kLevel4ParameterCount> values{};
+  for (int k = 0; k < kLevel4ParameterCount; ++k) values[k] = 100.0f + static_cast<float>(k);
   const Level4Parameters p = Level4ParametersFromRecord(values);
 
   const auto& names = ParameterNames();
-  for (int k = 0; k < kParameterCount; ++k) {
+  for (int k = 0; k < kLevel4ParameterCount; ++k) {
     // The table's names are 6-character slots; compare without the blanks.
     std::string name(names[k]);
     while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -58,7 +63,7 @@ TEST(Level4ParametersTest, FieldsFollowTheRecordOrder) {
 }
 
 TEST(Level4ParametersTest, ConvertsRemovalConstantAndBuildupPeriod) {
-  std::array<float, kParameterCount> values{};
+  std::array<float, kLevel4ParameterCount> values{};
   values[0] = 0.05f;  // RMCONR, 1/year
   values[1] = 15.0f;  // DEPTIM, years
   values[2] = 0.0f;   // VDEPN, m/day: unchanged

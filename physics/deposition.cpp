@@ -1,4 +1,4 @@
-#include "dose/deposition.h"
+#include "physics/deposition.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "dose/decay_chain.h"
+#include "physics/decay_chain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ double DecayConstant(double halfLife) {
 }
 
 bool ChainIsSolvable(int n, const ChainVector& lambda, const ChainVector& mu) {
-  if (n < 1 || n > kMaxChainMembers) return false;
+  if (n < 1 || n > kMaxChainLength) return false;
   for (int k = 0; k < n; ++k) {
     if (!FinitePositive(lambda[k]) || !FinitePositive(mu[k])) return false;
     for (int other = 0; other < k; ++other) {
@@ -41,13 +41,13 @@ bool ChainIsSolvable(int n, const ChainVector& lambda, const ChainVector& mu) {
 
 ChainVector SolveChain(int n, const ChainVector& lambda, const ChainVector& mu,
                        const ChainVector& a, const ChainVector& b, double t) {
-  n = std::clamp(n, 0, kMaxChainMembers);
+  n = std::clamp(n, 0, kMaxChainLength);
   ChainVector result{};
 
   // Amounts and source rates in atoms: r = A / lambda, q = B / lambda. A
   // member with lambda 0 can only be a source when it has nothing to give.
   ChainVector r{}, q{};
-  std::array<bool, kMaxChainMembers> sourceSingular{};
+  std::array<bool, kMaxChainLength> sourceSingular{};
   for (int k = 0; k < n; ++k) {
     bool singular = false;
     if (a[k] != 0.0) r[k] = Divide(a[k], lambda[k], &singular);

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
-#include "data/scratch_records.h"
+#include "run/scratch_records.h"
 
 namespace talven {
+
+class Terminal;  // the console the run talks to (run/terminal.h)
 
 // Date and time of the run, for the page headers.
 struct RunDate {

@@ -7,17 +7,17 @@
 // Everything here is a pure function of its arguments. The two model entry
 // points are ScreeningConcentrationAt (Levels 2 and 3, and the farm
 // concentrations of the Level 4 food chain) and DispersionFactorAt (Level
-// 4). The run-state operations ScreeningConcentration(Run&, ...) and
-// DispersionFactor(Run&, ...) wrap them: they do the flow-rate check (a zero
-// or negative flow rate of a same-building stack is reported and replaced
-// by 0.3 m3/s) and have the temperatures asked before plume rise is needed,
-// then call these functions with the checked stack.
+// 4). The run's plume operations (dose/plume_operations.h) wrap them: they
+// do the flow-rate check (a zero or negative flow rate of a same-building
+// stack is reported and replaced by 0.3 m3/s) and have the temperatures
+// asked before plume rise is needed, then call these functions with the
+// checked stack.
 //
-// Stack fields used (StackRecord): releaseHeight hs, buildingHeight hb,
-// stackDiameter D, smallerBuildingDimension Lmin, flowRate V, airDensity
-// and stackGasDensity, and, for the screening concentration, sameBuilding S.
-// Lengths in meters, V in m3/s, densities in g/m3, wind speed U in m/s,
-// release rate Q in Ci/s, distance x in meters.
+// The source is described by a PlumeSource: release height hs, building
+// height hb, stack diameter D, smaller building dimension Lmin, flow rate
+// V, air and stack gas densities, and, for the screening concentration,
+// the same-building flag S. Lengths in meters, V in m3/s, densities in
+// g/m3, wind speed U in m/s, release rate Q in Ci/s, distance x in meters.
 //
 // The release is a tall stack or ground-level release when hs > 2.5 hb or
 // hs = 0, and building-affected when 0 < hs <= 2.5 hb (the same single-
@@ -31,10 +31,19 @@
 //   the air; a negative buoyancy flux is not handled).
 #pragma once
 
-#include "data/scratch_records.h"
-#include "driver/run_state.h"
-
 namespace talven {
+
+// The stack and building as the plume model sees them.
+struct PlumeSource {
+  float releaseHeight = 0;             // hs [m]
+  float buildingHeight = 0;            // hb [m]
+  float stackDiameter = 0;             // D, inside diameter [m]
+  float smallerBuildingDimension = 0;  // Lmin, the smaller of building width and length [m]
+  float flowRate = 0;                  // V, volumetric flow rate [m3/s]
+  float airDensity = 0;                // [g/m3]
+  float stackGasDensity = 0;           // [g/m3]
+  int sameBuilding = 0;                // S: 1 when source and receptor are on the same building
+};
 
 inline constexpr double kMinDispersion = 1.0E-32;  // lower clamp of both results
 inline constexpr double kMaxDispersion = 1.0E+24;  // upper clamp of both results
@@ -64,9 +73,13 @@ double PlumeFactor(double x, double h, double a);
 // 0.8 x0 and 1.2 x0 with x0 = 4.426 he^1.354; with the plume factor there.
 MaximumPointResult MaximumPoint(double he);
 
+// Whether the release is a tall stack or ground-level release (hs > 2.5 hb
+// or hs = 0, in single precision) rather than one in its building's wake.
+bool IsTallOrGroundLevel(const PlumeSource& stack);
+
 // The effective release height [m] of the stack at wind speed u: the
 // release height plus the larger of the momentum rise and the buoyant rise.
-double EffectiveHeight(const StackRecord& stack, float u);
+double EffectiveHeight(const PlumeSource& stack, float u);
 
 // The air concentration [Ci/m3] at distance x of a release q from the stack,
 // with the wind toward the receptor a fraction f of the time at speed u;
@@ -76,7 +89,7 @@ double EffectiveHeight(const StackRecord& stack, float u);
 // within 2.5 sqrt(hb Lmin), else f q PlumeFactor(x, 0, hb Lmin) / u. Tall
 // stack or ground level: f q P / u, with P the maximum P_max nearer than its
 // distance x_max. Clamped to [1.0E-32, 1.0E+24].
-double ScreeningConcentrationAt(const StackRecord& stack, float q, float x, float f,
+double ScreeningConcentrationAt(const PlumeSource& stack, float q, float x, float f,
                                 float u, PlumeRise plumeRise);
 
 // The Level 4 dispersion factor chi/Q [s/m3] at distance x, with
@@ -88,32 +101,7 @@ double ScreeningConcentrationAt(const StackRecord& stack, float q, float x, floa
 // f PlumeFactor(x, 0, hb Lmin) / u. Tall stack or ground level: f P / u.
 // Clamped to [1.0E-32, 1.0E+24]. There is no distance guard (the dialogues
 // ask x > 0): a ground-level release at x = 0 gives the upper clamp.
-float DispersionFactorAt(const StackRecord& stack, int sameBuilding, float x, float f,
+float DispersionFactorAt(const PlumeSource& stack, int sameBuilding, float x, float f,
                          float u);
-
-// ---------------------------------------------------------------------------
-// The run-state operations. Both work on the current stack,
-// run.problem.stack, and may replace its flow rate; the caller writes the
-// stack record back for the change to last.
-
-// The flow-rate check: when the current stack's flow rate is zero or
-// negative, writes the report lines that say so and sets it to 0.3 m3/s.
-// A stack number above 0 is named in the report line ("Stack number N.").
-void CheckFlowRate(Run& run, int stackNumber);
-
-// The screening concentration [Ci/m3] of a release q [Ci/s] from the current
-// stack, stack `stackNumber` of `stackCount`, at distance x [m], with the
-// problem's downwind fraction and mean wind speed. For a same-building
-// stack (x > 0) the flow rate is checked first, naming the stack when there
-// are several. At Level 4 a tall stack's temperatures are obtained
-// (GetTemperatures) and its plume rise added.
-double ScreeningConcentration(Run& run, int stackCount, int stackNumber, float q, float x);
-
-// The Level 4 dispersion factor chi/Q [s/m3] of the current stack at
-// distance x [m], with the same-building value to apply, the wind toward
-// the point a fraction f of the time at speed u [m/s]. With sameBuilding 1
-// the flow rate is checked first (without a stack number). The stack's
-// temperatures must be known for a tall stack's plume rise.
-float DispersionFactor(Run& run, int sameBuilding, float x, float f, float u);
 
 }  // namespace talven

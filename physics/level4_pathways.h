@@ -4,7 +4,7 @@
 // nuclide's release rate and receptor concentration, the receptor's washout
 // factor and travel time, and the model parameters; the per-stack
 // computation reads the tables and writes the report lines around them.
-// The fourth pathway, ingestion, is the food chain (dose/food_chain.h).
+// The fourth pathway, ingestion, is the food chain (physics/food_chain.h).
 //
 // Along the chain the activities reaching the receptor are
 //   a = SolveChain(lambda, mu = lambda, A = (C, 0, ..., 0), B = 0,

@@ -11,13 +11,13 @@
 
 #include <array>
 
-#include "data/table_layouts.h"
-
 namespace talven {
+
+inline constexpr int kMaxChainLength = 19;  // members of the longest chain the model solves
 
 // One value per chain member; elements from n on are unused (and returned
 // as 0).
-using ChainVector = std::array<double, kMaxChainMembers>;
+using ChainVector = std::array<double, kMaxChainLength>;
 
 inline constexpr double kLn2 = 0.693147;             // ln 2 as the model writes it
 inline constexpr double kMaxDecayProduct = 1.0E+36;  // cap on a product of decay constants

@@ -1,4 +1,4 @@
-#include "dose/food_chain.h"
+#include "physics/food_chain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dose/level4_parameters.h"
+#include "physics/level4_parameters.h"
 
 namespace talven {
 namespace {

@@ -1,10 +1,10 @@
-#include "dose/level4_pathways.h"
+#include "physics/level4_pathways.h"
 
 #include <limits>
 
-#include "dose/decay_chain.h"
-#include "dose/deposition.h"
-#include "dose/level4_parameters.h"
+#include "physics/decay_chain.h"
+#include "physics/deposition.h"
+#include "physics/level4_parameters.h"
 
 namespace talven {
 
@@ -13,7 +13,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool FitsChain(std::span<const PathwayMember> chain) {
-  return chain.size() <= static_cast<size_t>(kMaxChainMembers);
+  return chain.size() <= static_cast<size_t>(kMaxChainLength);
 }
 
 ChainVector DecayConstants(std::span<const PathwayMember> chain) {

@@ -1,4 +1,4 @@
-#include "dose/level4_pathways.h"
+#include "physics/level4_pathways.h"
 
 #include <cmath>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dose/deposition.h"
-#include "dose/level4_parameters.h"
+#include "physics/deposition.h"
+#include "physics/level4_parameters.h"
 
 namespace talven {
 namespace {

@@ -1,10 +1,10 @@
-#include "dose/food_chain.h"
+#include "physics/food_chain.h"
 
 #include <limits>
 
-#include "dose/decay_chain.h"
-#include "dose/deposition.h"
-#include "dose/level4_parameters.h"
+#include "physics/decay_chain.h"
+#include "physics/deposition.h"
+#include "physics/level4_parameters.h"
 
 namespace talven {
 
@@ -17,7 +17,7 @@ constexpr float kWeatheringLn2 = 0.693f;   // in the weathering constant 0.693 /
 enum Food { kVegetables, kMilk, kMeat, kFoodCount };
 
 bool FitsChain(std::span<const FoodMember> chain) {
-  return chain.size() <= static_cast<size_t>(kMaxChainMembers);
+  return chain.size() <= static_cast<size_t>(kMaxChainLength);
 }
 
 ChainVector DecayConstants(std::span<const FoodMember> chain) {

@@ -1,6 +1,6 @@
-#include "driver/run_state.h"
+#include "run/run_state.h"
 
-#include "report/text_format.h"
+#include "run/text_format.h"
 
 namespace talven {
 

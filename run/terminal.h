@@ -1,9 +1,9 @@
-// The text console as the dialogue primitives see it: a cursor, lines
-// written at the cursor, a clear, a bell and keyboard lines. The program
-// talks to the real terminal through StdioTerminal; tests use VirtualScreen.
+// The text console as the run sees it: a cursor, lines written at the
+// cursor, a clear, a bell and keyboard lines. The program talks to the real
+// terminal (console/stdio_terminal.h); tests use a virtual screen
+// (console/virtual_screen.h).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,10 +37,5 @@ class Terminal {
   // false at the end of the input.
   virtual bool ReadLine(std::string* line) = 0;
 };
-
-// The terminal of the running program: ANSI cursor control when standard
-// output is a terminal, otherwise a plain transcript in which every shown
-// text stands on a line of its own.
-std::unique_ptr<Terminal> MakeStdioTerminal();
 
 }  // namespace talven

@@ -1,4 +1,4 @@
-#include "dose/dispersion.h"
+#include "physics/dispersion.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,16 +26,16 @@ void ExpectNear(double expected, double actual, double relative, const std::stri
 
 // Stack descriptions for the branches of the model. Fields left at -1 are
 // "not entered" and must not matter for the branch.
-StackRecord GroundLevelStack() {
-  StackRecord s;
+PlumeSource GroundLevelStack() {
+  PlumeSource s;
   s.releaseHeight = 0.0f;  // building height not entered
   return s;
 }
 
 // 30 m above a 10 m building: a tall stack. With these densities and
 // U = 2 m/s its effective height is about 113.42 m (buoyancy-dominated).
-StackRecord TallStack() {
-  StackRecord s;
+PlumeSource TallStack() {
+  PlumeSource s;
   s.releaseHeight = 30.0f;
   s.buildingHeight = 10.0f;
   s.stackDiameter = 1.0f;
@@ -48,8 +48,8 @@ StackRecord TallStack() {
 
 // 10 m above an 8 m building (in its wake), receptor elsewhere; the near
 // wake reaches 2.5 sqrt(8 x 20) = 31.62 m.
-StackRecord WakeStack() {
-  StackRecord s;
+PlumeSource WakeStack() {
+  PlumeSource s;
   s.releaseHeight = 10.0f;
   s.buildingHeight = 8.0f;
   s.smallerBuildingDimension = 20.0f;
@@ -58,8 +58,8 @@ StackRecord WakeStack() {
 }
 
 // In the wake, source and receptor on the same building: 3 D = 1.5 m.
-StackRecord SameBuildingStack() {
-  StackRecord s = WakeStack();
+PlumeSource SameBuildingStack() {
+  PlumeSource s = WakeStack();
   s.sameBuilding = 1;
   s.stackDiameter = 0.5f;
   s.flowRate = 2.0f;
@@ -203,14 +203,14 @@ TEST(MaximumPointTest, OutsideTheTableUsesThePowerLaw) {
 }
 
 TEST(EffectiveHeightTest, BuoyantRiseDominates) {
-  const StackRecord s = TallStack();
+  const PlumeSource s = TallStack();
   ExpectNear(HandTallStackHeight(), EffectiveHeight(s, 2.0f), 1e-12, "hand");
   // Independent evaluation: momentum rise 7.598 m, buoyant rise 83.421 m.
   ExpectNear(113.42081574444187, EffectiveHeight(s, 2.0f), 1e-9, "literal");
 }
 
 TEST(EffectiveHeightTest, EqualDensitiesGiveMomentumRiseOnly) {
-  StackRecord s = TallStack();
+  PlumeSource s = TallStack();
   s.stackDiameter = 0.5f;
   s.flowRate = 2.0f;
   s.airDensity = 1200.0f;
@@ -226,7 +226,7 @@ TEST(EffectiveHeightTest, EqualDensitiesGiveMomentumRiseOnly) {
 
 struct ConcentrationCase {
   const char* what;
-  StackRecord stack;
+  PlumeSource stack;
   float q, x, f, u;
   PlumeRise rise;
   double expected;
@@ -238,13 +238,13 @@ TEST(ScreeningConcentrationTest, Branches) {
   const double xMaxNoRise = 0.5 * (AsStored(409.997) + AsStored(407.832));  // he 29..30
   const double xMaxRise = 0.5 * (AsStored(2368.67) + AsStored(2664.84));    // he 110..120
   const double xMaxLow = 0.5 * (AsStored(260.33) + AsStored(278.109));      // he 20..21
-  StackRecord edge = WakeStack();
+  PlumeSource edge = WakeStack();
   edge.releaseHeight = 20.0f;  // exactly 2.5 hb: still in the wake
-  StackRecord justAbove = WakeStack();
+  PlumeSource justAbove = WakeStack();
   justAbove.releaseHeight = 20.5f;  // above 2.5 hb: a tall stack
-  StackRecord tinyFlow = SameBuildingStack();
+  PlumeSource tinyFlow = SameBuildingStack();
   tinyFlow.flowRate = 1.0e-30f;  // q / V far above 1.0E+24
-  StackRecord tallSameFlag = TallStack();
+  PlumeSource tallSameFlag = TallStack();
   tallSameFlag.sameBuilding = 1;  // the flag only matters in the wake
 
   const ConcentrationCase cases[] = {
@@ -296,8 +296,8 @@ TEST(ScreeningConcentrationTest, Branches) {
 
 TEST(ScreeningConcentrationTest, FractionAndWindScaleThePlume) {
   // The fraction multiplies and the wind speed divides in every plume branch.
-  const StackRecord stacks[] = {GroundLevelStack(), TallStack(), WakeStack()};
-  for (const StackRecord& s : stacks) {
+  const PlumeSource stacks[] = {GroundLevelStack(), TallStack(), WakeStack()};
+  for (const PlumeSource& s : stacks) {
     const double base = ScreeningConcentrationAt(s, 1.0f, 800, 0.25f, 2, PlumeRise::kNone);
     ExpectNear(base * 2, ScreeningConcentrationAt(s, 1.0f, 800, 0.5f, 2, PlumeRise::kNone),
                1e-12, "f");
@@ -308,7 +308,7 @@ TEST(ScreeningConcentrationTest, FractionAndWindScaleThePlume) {
 
 struct FactorCase {
   const char* what;
-  StackRecord stack;
+  PlumeSource stack;
   int sameBuilding;
   float x, f, u;
   double expected;
@@ -348,11 +348,11 @@ TEST(DispersionFactorTest, DiffersFromScreeningOnlyWhereTheModelSays) {
   // Tall stacks: the Level 4 factor times Q is the concentration with plume
   // rise. Same building beyond 3 D: only the Level 4 factor is capped.
   const float q = 2.0e-4f;
-  const StackRecord tall = TallStack();
+  const PlumeSource tall = TallStack();
   ExpectNear(ScreeningConcentrationAt(tall, q, 5000, 0.25f, 2, PlumeRise::kAdded),
              q * static_cast<double>(DispersionFactorAt(tall, 0, 5000, 0.25f, 2)), 1e-6, "tall");
   // At 10 m: 30 / (10^2 x 2) = 0.15 s/m3 against the cap 0.1 / V = 0.05.
-  const StackRecord same = SameBuildingStack();
+  const PlumeSource same = SameBuildingStack();
   ExpectNear(3.0,
              ScreeningConcentrationAt(same, q, 10, 0.25f, 2, PlumeRise::kNone) /
                  (q * static_cast<double>(DispersionFactorAt(same, 1, 10, 0.25f, 2))),

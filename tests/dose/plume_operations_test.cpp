@@ -2,8 +2,9 @@
 // and what they hand to the pure model.
 #include <gtest/gtest.h>
 
-#include "dose/dispersion.h"
-#include "report/text_format.h"
+#include "dialogs/temperatures.h"
+#include "dose/plume_operations.h"
+#include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -65,10 +66,10 @@ TEST(PlumeWrappers, FlowRateCheckOfTheScreeningConcentration) {
     Workplace f;
     f.run.problem.stack = SameBuildingStack(c.flowRate);
     f.run.problem.stack.sameBuilding = c.sameBuilding;
-    const double concentration = ScreeningConcentration(f.run, c.stackCount, c.stackNumber, 3.0E-6f, c.x);
+    const double concentration = ScreeningConcentration(f.run, nullptr, c.stackCount, c.stackNumber, 3.0E-6f, c.x);
     EXPECT_EQ(f.run.problem.stack.flowRate, c.flowAfter);
     // A second nuclide of the same stack: nothing more is reported.
-    ScreeningConcentration(f.run, c.stackCount, c.stackNumber, 1.0E-6f, c.x);
+    ScreeningConcentration(f.run, nullptr, c.stackCount, c.stackNumber, 1.0E-6f, c.x);
     EXPECT_EQ(f.ReportBody(), c.report);
     if (c.x <= 0.0f) {
       EXPECT_EQ(concentration, 1.0E-32);
@@ -95,7 +96,7 @@ TEST_F(WrapperFixture, DispersionFactorChecksTheFlowRateWithTheOneStackWording) 
   run.problem.stack = noFlow;
   const float farm = DispersionFactor(run, 0, 200.0f, 0.25f, 2.0f);
   EXPECT_EQ(run.problem.stack.flowRate, -1.0f);
-  EXPECT_FLOAT_EQ(farm, DispersionFactorAt(noFlow, 0, 200.0f, 0.25f, 2.0f));
+  EXPECT_FLOAT_EQ(farm, DispersionFactorAt(PlumeSourceOf(noFlow), 0, 200.0f, 0.25f, 2.0f));
   EXPECT_EQ(ReportBody(), kOneStackLines);
 }
 
@@ -109,8 +110,8 @@ TEST_F(WrapperFixture, ScreeningConcentrationUsesTheProblemsWindAndFraction) {
   run.problem.meanWindSpeed = 4.0f;
   run.problem.downwindFraction = 0.25f;
   // Levels 2 and 3 use the release height itself; nothing is asked.
-  const double c = ScreeningConcentration(run, 1, 1, 1.0E-6f, 1000.0f);
-  EXPECT_DOUBLE_EQ(c, ScreeningConcentrationAt(tall, 1.0E-6f, 1000.0f, 0.25f, 4.0f, PlumeRise::kNone));
+  const double c = ScreeningConcentration(run, nullptr, 1, 1, 1.0E-6f, 1000.0f);
+  EXPECT_DOUBLE_EQ(c, ScreeningConcentrationAt(PlumeSourceOf(tall), 1.0E-6f, 1000.0f, 0.25f, 4.0f, PlumeRise::kNone));
   EXPECT_EQ(screen.snapshots().size(), 1u);  // only the report name was asked
   EXPECT_TRUE(ReportBody().empty());
 }
@@ -126,14 +127,14 @@ TEST_F(WrapperFixture, LevelFourTallStackGetsItsTemperaturesAndPlumeRise) {
   tall.stackTemperature = 100.0f;
   run.problem.stack = tall;
   run.problem.currentLevel = 4;
-  const double c = ScreeningConcentration(run, 1, 1, 1.0E-6f, 500.0f);
+  const double c = ScreeningConcentration(run, GetTemperatures, 1, 1, 1.0E-6f, 500.0f);
   const StackRecord& after = run.problem.stack;
   // Densities from the temperatures: 39.69 / (T + 460) x 454 / 0.028316848.
   const float air = 39.69f / 515.0f * 454.0f / 0.028316848f;
   EXPECT_FLOAT_EQ(after.airDensity, air);
   EXPECT_FLOAT_EQ(after.stackGasDensity, air * 515.0f / 560.0f);
-  EXPECT_DOUBLE_EQ(c, ScreeningConcentrationAt(after, 1.0E-6f, 500.0f, 0.25f, 2.0f, PlumeRise::kAdded));
-  EXPECT_NE(c, ScreeningConcentrationAt(after, 1.0E-6f, 500.0f, 0.25f, 2.0f, PlumeRise::kNone));
+  EXPECT_DOUBLE_EQ(c, ScreeningConcentrationAt(PlumeSourceOf(after), 1.0E-6f, 500.0f, 0.25f, 2.0f, PlumeRise::kAdded));
+  EXPECT_NE(c, ScreeningConcentrationAt(PlumeSourceOf(after), 1.0E-6f, 500.0f, 0.25f, 2.0f, PlumeRise::kNone));
   EXPECT_EQ(screen.snapshots().size(), 1u);
 }
 

@@ -1,4 +1,4 @@
-#include "dose/decay_chain.h"
+#include "physics/decay_chain.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -46,7 +46,7 @@ TEST(SolveChainTest, SingleMemberDecays) {
                                      ChainVector{}, k.t);
     ExpectRelative(c * k.expected, r[0], 1e-12,
                    "lambda=" + std::to_string(k.lambda) + " t=" + std::to_string(k.t));
-    for (int m = 1; m < kMaxChainMembers; ++m) EXPECT_EQ(0.0, r[m]);
+    for (int m = 1; m < kMaxChainLength; ++m) EXPECT_EQ(0.0, r[m]);
   }
 }
 
@@ -282,18 +282,18 @@ TEST(SolveChainTest, NineteenMembersAgreeWithMatrixExponential) {
     double t;
   };
   Case cases[2] = {{"factor 1.31", {}, 3.0}, {"five decades", {}, 0.4}};
-  for (int k = 0; k < kMaxChainMembers; ++k) {
+  for (int k = 0; k < kMaxChainLength; ++k) {
     cases[0].lambda[k] = 0.05 * std::pow(1.31, k);
     cases[1].lambda[k] = std::pow(10.0, -3.0 + ((k * 7) % 19) * 5.0 / 18.0);
   }
   for (const Case& c : cases) {
-    const ChainVector r = SolveChain(kMaxChainMembers, c.lambda, c.lambda, Values({1.0}),
+    const ChainVector r = SolveChain(kMaxChainLength, c.lambda, c.lambda, Values({1.0}),
                                      ChainVector{}, c.t);
     const std::vector<long double> reference = ReferenceActivities(
-        kMaxChainMembers, c.lambda, c.lambda, Values({1.0}), ChainVector{}, c.t);
+        kMaxChainLength, c.lambda, c.lambda, Values({1.0}), ChainVector{}, c.t);
     long double largest = 0.0L;
     for (long double v : reference) largest = std::max(largest, v);
-    for (int k = 0; k < kMaxChainMembers; ++k) {
+    for (int k = 0; k < kMaxChainLength; ++k) {
       const double expected = static_cast<double>(reference[k]);
       EXPECT_NEAR(expected, r[k], 1e-11 * static_cast<double>(largest) + 1e-9 * expected)
           << c.what << ", member " << k + 1;
@@ -357,9 +357,9 @@ TEST(SolveChainTest, EqualRemovalConstantsGiveNaNWhereTheyAreUsed) {
 
 TEST(SolveChainTest, CountOutsideTheChainIsBounded) {
   ChainVector lambda{};
-  for (int k = 0; k < kMaxChainMembers; ++k) lambda[k] = 0.1 * (k + 1);
+  for (int k = 0; k < kMaxChainLength; ++k) lambda[k] = 0.1 * (k + 1);
   const ChainVector a = Values({1.0});
-  const ChainVector full = SolveChain(kMaxChainMembers, lambda, lambda, a, ChainVector{}, 1.0);
+  const ChainVector full = SolveChain(kMaxChainLength, lambda, lambda, a, ChainVector{}, 1.0);
   EXPECT_EQ(full, SolveChain(25, lambda, lambda, a, ChainVector{}, 1.0));
   const ChainVector empty = SolveChain(-3, lambda, lambda, a, ChainVector{}, 1.0);
   EXPECT_EQ(ChainVector{}, empty);

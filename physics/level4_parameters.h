@@ -1,17 +1,16 @@
 // The 39 environmental parameters of the Level 4 deposition and food-chain
 // model, as the model uses them. They come from record 1 of TABLEL4.DAT
-// (39 reals in the order of ParameterNames()); on reading, the removal
+// (39 reals in the order of the fields below); on reading, the removal
 // constant is turned from per year into per day and the buildup period from
 // years into days, and every other parameter keeps the file's unit.
 #pragma once
 
 #include <array>
 
-#include "data/table_layouts.h"
-
 namespace talven {
 
 inline constexpr float kDaysPerYear = 365.0f;
+inline constexpr int kLevel4ParameterCount = 39;  // reals of a TABLEL4.DAT parameter record
 
 struct Level4Parameters {
   float rmconr = 0;  // removal constant from soil [1/day] (file: 1/year)
@@ -57,6 +56,6 @@ struct Level4Parameters {
 
 // The model's parameters from the 39 reals of TABLEL4.DAT record 1:
 // RMCONR / 365 (per day), DEPTIM x 365 (days), the others as they are.
-Level4Parameters Level4ParametersFromRecord(const std::array<float, kParameterCount>& values);
+Level4Parameters Level4ParametersFromRecord(const std::array<float, kLevel4ParameterCount>& values);
 
 }  // namespace talven

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "dose/level4_parameters.h"
+#include "physics/level4_parameters.h"
 
 namespace talven {
 
