@@ -24,6 +24,14 @@ void LoadNameList(Run& run) {
 
 }  // namespace
 
+int NamePosition(Run& run, std::string_view name) {
+  if (!run.lookup.loaded) LoadNameList(run);
+  for (size_t j = 0; j < run.lookup.names.size(); ++j) {
+    if (run.lookup.names[j] == name) return static_cast<int>(j) + 1;
+  }
+  return 0;
+}
+
 bool LookUpNuclide(Run& run, std::string* name, IndexNumbers* index) {
   if (*name == "CloseFil") {
     run.lookup.loaded = false;

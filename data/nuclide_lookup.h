@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "run/scratch_records.h"
 #include "run/run_state.h"
@@ -20,5 +21,11 @@ namespace talven {
 // this case) is the close request: the list is dropped and reloaded by the
 // next lookup; it returns false.
 bool LookUpNuclide(Run& run, std::string* name, IndexNumbers* index);
+
+// The position (from 1) of the 8-character name on the name list, loading
+// the list first when needed; 0 when the name is not on it. No other rule
+// applies: the Level 4 computation finds the chain members this way and
+// reads their index records itself.
+int NamePosition(Run& run, std::string_view name);
 
 }  // namespace talven

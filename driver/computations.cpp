@@ -1,6 +1,11 @@
-// The dialogues and computations the screening loop calls in a real run.
+// The dialogues and computations the screening loop calls in a real run,
+// with the temperature dialogue handed to the Level 4 computations that
+// need it.
 #include "dialogs/nuclide_entry.h"
+#include "dialogs/temperatures.h"
+#include "dose/level4_doses.h"
 #include "dose/screening_doses.h"
+#include "dose/wind_rose_doses.h"
 #include "driver/screening_loop.h"
 #include "level1/concentration_screening.h"
 
@@ -8,7 +13,9 @@ namespace talven {
 
 namespace {
 
-DoseResult Level4DosesUnavailable(Run& run) { StopForMissingComputation(run, "Level 4 doses"); }
+DoseResult Level4Doses(Run& run) { return ComputeLevel4Doses(run, GetTemperatures); }
+
+DoseResult WindRoseDoses(Run& run) { return ComputeWindRoseDoses(run, GetTemperatures); }
 
 }  // namespace
 
@@ -18,8 +25,8 @@ Computations DefaultComputations() {
   c.levelOne = ScreenLevelOne;
   c.gatherInputs = GatherLevelInputs;
   c.screeningDoses = ComputeLevelTwoThreeDoses;
-  c.level4Doses = Level4DosesUnavailable;
-  c.windRoseDoses = Level4DosesUnavailable;
+  c.level4Doses = Level4Doses;
+  c.windRoseDoses = WindRoseDoses;
   return c;
 }
 

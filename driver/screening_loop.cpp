@@ -236,14 +236,6 @@ int Screen(Run& run, const Computations& c) {
 
 }  // namespace
 
-void StopForMissingComputation(Run& run, std::string_view what) {
-  ClearScreen(run);
-  SoundAlarm(run);
-  std::string message = Line("*** " + std::string(what) + " cannot be computed by this version of TALVEN.");
-  ShowText(run, 5, 8, message);
-  AbortRun(run, message);
-}
-
 RunDate ClockDate(int year, int month, int day, int hour, int minute) {
   RunDate date;
   date.year = year;

@@ -28,10 +28,6 @@ Computations DefaultComputations();
 // site data, meteorology, and at Levels 3 and 4 the farm distances.
 void GatherLevelInputs(Run& run);
 
-// Ends the run because this version cannot compute what the level needs:
-// says so on the screen and in the report. Does not return.
-[[noreturn]] void StopForMissingComputation(Run& run, std::string_view what);
-
 // One whole run, from the introductory screen to the closed report, on the
 // given console and working directory. Returns the exit status: 0 after a
 // normal end, non-zero when the run stopped early or the report could not

@@ -1,0 +1,26 @@
+// The Level 4 ingestion dose of one nuclide of one stack: the air
+// concentration at the vegetable, milk and meat farms, the food chain of
+// physics/food_chain.h along the nuclide's decay chain, and the table
+// report lines of the transfer factors and ingestion factors it reads.
+#pragma once
+
+#include <vector>
+
+#include "dose/level4_chain.h"
+#include "dose/stack_doses.h"
+#include "physics/level4_parameters.h"
+#include "run/run_state.h"
+#include "run/scratch_records.h"
+
+namespace talven {
+
+// The ingestion dose [mrem/yr] of `nuclide` (release rate Q, receptor
+// concentration C in its second real) with its chain members. Farm air
+// concentrations: with FarmAir::kScreeningConcentration the screening
+// concentration at each farm's distance, with the current stack's
+// same-building flag taken as 0 (restored after), or C for a farm at
+// distance 0; with FarmAir::kDispersionFactor the farm's chi/Q times Q.
+double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, const NuclideRecord& nuclide,
+                            const StackDoseInput& input, const Level4Parameters& parameters);
+
+}  // namespace talven

@@ -1,0 +1,64 @@
+// The decay chain of a nuclide as the Level 4 computation reads it: the
+// eight tables it needs, opened together for one stack, and the data of
+// every chain member found through its own index numbers.
+//
+// Members come from TREE.DAT (the chain header at the nuclide's index
+// number 13, member 1 the nuclide itself); each member is found on the
+// name list and its INDX.DAT record gives its half-life (index number 16),
+// immersion factor (11), first inhalation form (9: the form header, the
+// first form the record after it), ground factor (12), ingestion factor
+// (10) and its element's transfer factors (8). A member that is not on the
+// name list, or whose form header holds no form, is a damaged table and
+// ends the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/reference_tables.h"
+#include "physics/level4_parameters.h"
+#include "run/run_state.h"
+#include "run/scratch_records.h"
+
+namespace talven {
+
+// The tables of one stack's Level 4 computation, opened in this order (a
+// missing one ends the run with its name) and closed together.
+struct Level4Tables {
+  explicit Level4Tables(Run& run);
+
+  TableFile index;       // INDX.DAT
+  TableFile immersion;   // TABLEC5.DAT
+  TableFile forms;       // TABLE21.DAT
+  TableFile ground;      // TABLEC6.DAT
+  TableFile transfer;    // TABLEB2.DAT
+  TableFile ingestion;   // TABLE22.DAT
+  TableFile halfLife;    // HALFLIFE.DAT
+  TableFile tree;        // TREE.DAT
+};
+
+// One chain member with the records the four pathways read.
+struct Level4Member {
+  std::string name;               // 8 characters, as TREE.DAT gives it
+  IndexNumbers index{};           // its INDX.DAT record
+  float halfLifeYears = 0;        // HALFLIFE.DAT [years]
+  FactorRecord immersion;         // TABLEC5.DAT [mrem/yr per Ci/m3]
+  FormHeaderRecord formHeader;    // TABLE21.DAT form header (its name is listed)
+  FormRecord firstForm;           // TABLE21.DAT first form [mrem/Ci]
+  FactorRecord ground;            // TABLEC6.DAT [mrem/yr per Ci/m2]
+  FactorRecord ingestion;         // TABLE22.DAT [mrem/Ci]
+  TransferRecord transfer;        // TABLEB2.DAT, the member's element
+};
+
+// The members of the nuclide's chain, member 1 first.
+std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const NuclideRecord& nuclide);
+
+// The half-life in days of a HALFLIFE.DAT value in years (a year of 365
+// days), in 8-byte reals as the chain arithmetic wants it.
+double HalfLifeInDays(float years);
+
+// The Level 4 parameters of TABLEL4.DAT record 1, converted for the model
+// (RMCONR per day, DEPTIM in days); a missing file ends the run.
+Level4Parameters ReadLevel4Parameters(Run& run);
+
+}  // namespace talven

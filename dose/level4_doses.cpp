@@ -1,0 +1,82 @@
+#include "dose/level4_doses.h"
+
+#include "data/scratch_files.h"
+#include "dose/stack_doses.h"
+
+namespace talven {
+
+namespace {
+
+constexpr float kSecondsPerDay = 86400.0f;
+constexpr float kTowardReceptor = 0.25f;  // fraction of the time the wind blows toward a point
+
+// A farm of the average-wind-speed run: at home it lies at the receptor.
+DosePoint AverageWindFarm(Run& run, float distance, int32_t home, float receptorDistance, float u) {
+  const float fraction = kTowardReceptor;
+  DosePoint farm;
+  farm.distance = home == 1 ? receptorDistance : distance;
+  farm.washoutFactor = WashoutFactor(fraction, u, farm.distance, 0);
+  farm.travelTime = TravelTime(farm.distance, u);
+  farm.dispersion = DispersionFactor(run, 0, farm.distance, fraction, u);
+  return farm;
+}
+
+}  // namespace
+
+float WashoutFactor(float f, float u, float x, int sameBuilding) {
+  if (sameBuilding == 1 || x <= 0.0f) return 0.0f;
+  return f / (u * x);
+}
+
+float TravelTime(float x, float u) { return x / u / kSecondsPerDay; }
+
+DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
+  ProblemState& p = run.problem;
+  const float u = p.meanWindSpeed;
+  const float fraction = kTowardReceptor;
+  NuclidesFile nuclides(run);
+  StacksFile stacks(run);
+  const std::vector<StackNuclides> list = ListStackNuclides(nuclides);
+  const int stackCount = static_cast<int>(list.size());
+
+  // Receptor concentrations.
+  for (const StackNuclides& s : list) {
+    p.stack = ReadStack(stacks, s.stack);
+    p.stackNuclideCount = s.count;
+    if (p.stack.releaseHeight > 2.5f * p.stack.buildingHeight) askTemperatures(run, s.stack, &p.stack);
+    for (int r = s.header + 1; r <= s.header + s.count; ++r) {
+      NuclideRecord nuclide = ReadNuclide(nuclides, r);
+      const float chi = DispersionFactor(run, p.stack.sameBuilding, p.stack.receptorDistance, fraction, u);
+      nuclide.secondReal = nuclide.releaseRate * chi;
+      WriteNuclide(nuclides, r, nuclide);
+    }
+    WriteStack(stacks, s.stack, p.stack);
+  }
+
+  // The doses, stack by stack.
+  DoseResult total;
+  int recordPointer = 2;
+  for (const StackNuclides& s : list) {
+    p.stack = ReadStack(stacks, s.stack);
+    p.stackNuclideCount = s.count;
+    const StackRecord& stack = p.stack;
+    const float x = stack.receptorDistance;
+    StackDoseInput input;
+    input.stackCount = stackCount;
+    input.stackNumber = s.stack;
+    input.receptor.distance = x;
+    input.receptor.washoutFactor = WashoutFactor(fraction, u, x, stack.sameBuilding);
+    input.receptor.travelTime = TravelTime(x, u);
+    input.meat = AverageWindFarm(run, stack.meatFarmDistance, stack.meatFarmHome, x, u);
+    input.milk = AverageWindFarm(run, stack.milkFarmDistance, stack.milkFarmHome, x, u);
+    input.vegetables = AverageWindFarm(run, stack.vegetableFarmDistance, stack.vegetableFarmHome, x, u);
+    input.farmAir = FarmAir::kScreeningConcentration;
+    input.askTemperatures = askTemperatures;
+    const DoseResult doses = ComputeStackDoses(run, input, &recordPointer);
+    total.r += doses.r;
+    total.s += doses.s;
+  }
+  return total;
+}
+
+}  // namespace talven
