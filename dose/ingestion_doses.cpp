@@ -25,7 +25,8 @@ double FarmConcentration(Run& run, const NuclideRecord& nuclide, const StackDose
 void WriteTransferFactors(Run& run, const TransferRecord& transfer) {
   if (!DebugReportOn(run, kTableReport)) return;
   WriteDebugLine(run, 7, kTableReport, " ");
-  WriteDebugLine(run, 1, kTableReport, Line("    TABLEB2: Transfer factors for element " + Fit(transfer.element, 2)));
+  WriteDebugLine(run, 1, kTableReport,
+                 Line("    TABLEB2: Transfer factors for element " + Fit(transfer.element, 2)));
   WriteDebugLine(run, 1, kTableReport, " ");
   const struct {
     const char* label;

@@ -39,10 +39,10 @@ std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const 
     member.immersion = ReadFactorRecord(tables.immersion, index[kIdxTableC5]);
     member.formHeader = ReadFormHeader(tables.forms, index[kIdxFormHeader]);
     if (member.formHeader.formCount < 1) {
-      StopForDamagedTable(run, tables.forms.FileName(),
-                          Printf("Nuclide %s has no inhalation form (record %d holds %d forms).",
-                                 std::string(TrimRight(name)).c_str(), index[kIdxFormHeader],
-                                 member.formHeader.formCount));
+      StopForDamagedTable(
+          run, tables.forms.FileName(),
+          Printf("Nuclide %s has no inhalation form (record %d holds %d forms).",
+                 std::string(TrimRight(name)).c_str(), index[kIdxFormHeader], member.formHeader.formCount));
     }
     member.firstForm = ReadFormRecord(tables.forms, index[kIdxFormHeader] + 1);
     member.ground = ReadFactorRecord(tables.ground, index[kIdxTableC6]);

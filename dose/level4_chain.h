@@ -27,27 +27,27 @@ namespace talven {
 struct Level4Tables {
   explicit Level4Tables(Run& run);
 
-  TableFile index;       // INDX.DAT
-  TableFile immersion;   // TABLEC5.DAT
-  TableFile forms;       // TABLE21.DAT
-  TableFile ground;      // TABLEC6.DAT
-  TableFile transfer;    // TABLEB2.DAT
-  TableFile ingestion;   // TABLE22.DAT
-  TableFile halfLife;    // HALFLIFE.DAT
-  TableFile tree;        // TREE.DAT
+  TableFile index;      // INDX.DAT
+  TableFile immersion;  // TABLEC5.DAT
+  TableFile forms;      // TABLE21.DAT
+  TableFile ground;     // TABLEC6.DAT
+  TableFile transfer;   // TABLEB2.DAT
+  TableFile ingestion;  // TABLE22.DAT
+  TableFile halfLife;   // HALFLIFE.DAT
+  TableFile tree;       // TREE.DAT
 };
 
 // One chain member with the records the four pathways read.
 struct Level4Member {
-  std::string name;               // 8 characters, as TREE.DAT gives it
-  IndexNumbers index{};           // its INDX.DAT record
-  float halfLifeYears = 0;        // HALFLIFE.DAT [years]
-  FactorRecord immersion;         // TABLEC5.DAT [mrem/yr per Ci/m3]
-  FormHeaderRecord formHeader;    // TABLE21.DAT form header (its name is listed)
-  FormRecord firstForm;           // TABLE21.DAT first form [mrem/Ci]
-  FactorRecord ground;            // TABLEC6.DAT [mrem/yr per Ci/m2]
-  FactorRecord ingestion;         // TABLE22.DAT [mrem/Ci]
-  TransferRecord transfer;        // TABLEB2.DAT, the member's element
+  std::string name;             // 8 characters, as TREE.DAT gives it
+  IndexNumbers index{};         // its INDX.DAT record
+  float halfLifeYears = 0;      // HALFLIFE.DAT [years]
+  FactorRecord immersion;       // TABLEC5.DAT [mrem/yr per Ci/m3]
+  FormHeaderRecord formHeader;  // TABLE21.DAT form header (its name is listed)
+  FormRecord firstForm;         // TABLE21.DAT first form [mrem/Ci]
+  FactorRecord ground;          // TABLEC6.DAT [mrem/yr per Ci/m2]
+  FactorRecord ingestion;       // TABLE22.DAT [mrem/Ci]
+  TransferRecord transfer;      // TABLEB2.DAT, the member's element
 };
 
 // The members of the nuclide's chain, member 1 first.

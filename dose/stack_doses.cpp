@@ -54,9 +54,10 @@ void WritePathReport(Run& run, const NuclideRecord& nuclide, int stackNumber, co
   WriteDebugLine(run, 1, kPathReport, " ");
   WriteDebugLine(run, 1, kPathReport, Line("       INHALATION  INGESTION   IMMERSION   GROUND"));
   WriteDebugLine(run, 1, kPathReport, Line("       ----------  ---------   ---------   ---------"));
-  WriteDebugLine(run, 1, kPathReport,
-                 Line("      " + Printf("%10.3E", receptor.inhalation) + "  " + Printf("%10.3E", ingestion) + "  " +
-                      Printf("%10.3E", receptor.immersion) + "  " + Printf("%10.3E", receptor.ground) + "  "));
+  WriteDebugLine(
+      run, 1, kPathReport,
+      Line("      " + Printf("%10.3E", receptor.inhalation) + "  " + Printf("%10.3E", ingestion) + "  " +
+           Printf("%10.3E", receptor.immersion) + "  " + Printf("%10.3E", receptor.ground) + "  "));
 }
 
 }  // namespace
@@ -82,8 +83,8 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
     std::vector<PathwayMember> members;
     std::vector<FoodMember> food;
     for (const Level4Member& m : chain) {
-      members.push_back({m.name, HalfLifeInDays(m.halfLifeYears), m.immersion.value, m.firstForm.factor,
-                         m.ground.value});
+      members.push_back(
+          {m.name, HalfLifeInDays(m.halfLifeYears), m.immersion.value, m.firstForm.factor, m.ground.value});
       food.push_back({m.name, HalfLifeInDays(m.halfLifeYears), 0, 0, 0, 0, 0});
     }
     if (!Level4ChainIsSolvable(members, parameters) || !FoodChainIsSolvable(food, parameters)) {

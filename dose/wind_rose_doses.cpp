@@ -104,13 +104,13 @@ void WriteStackNotes(Run& run, int stackCount, int stackNumber, bool onBuilding,
   const std::string ofStack = stackCount > 1 ? "  Stack " + Digits(stackNumber) + "." : std::string();
   WriteReportLine(run, 3, " ");
   if (!onBuilding) {
-    WriteReportLine(run, 2, "        The receptor exposed to the highest concentration is located ");
+    WriteReportLine(run, 2, Line("        The receptor exposed to the highest concentration is located "));
     WriteReportLine(run, 1,
                     Line("        " + FormatNumber(distance, 0) + " meters from the source in the " +
                          SectorText(mx) + " sector." + ofStack));
     return;
   }
-  WriteReportLine(run, 2, "        The receptor is located on the building ");
+  WriteReportLine(run, 2, Line("        The receptor is located on the building "));
   WriteReportLine(run, 1,
                   Line("        " + FormatNumber(distance, 0) + " meters from the source." +
                        (stackCount > 1 ? " Stack " + Digits(stackNumber) + "." : std::string())));
@@ -208,7 +208,8 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
       float dispersion = 0.0f;
       if (!onBuilding) {
         for (int m = 1; m <= kSectors; ++m) {
-          const float chi = DispersionFactor(run, 0, p.stack.directionDistance[m - 1], rose.f[m - 1], rose.u[m - 1]);
+          const float chi =
+              DispersionFactor(run, 0, p.stack.directionDistance[m - 1], rose.f[m - 1], rose.u[m - 1]);
           if (m == 1 || chi >= dispersion) {
             dispersion = chi;
             mx = m;
@@ -218,7 +219,8 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
         if (d < kCloseReceptor) p.unusual[kUnusualReceptor][kLow] = 1;
         if (d > kFarReceptor) p.unusual[kUnusualReceptor][kHigh] = 1;
       } else {
-        dispersion = DispersionFactor(run, 1, p.stack.receptorDistance, kSameBuildingFraction, rose.meanSpeed);
+        dispersion =
+            DispersionFactor(run, 1, p.stack.receptorDistance, kSameBuildingFraction, rose.meanSpeed);
       }
       const RoseFarms farms = PlaceFarms(run, rose, mx);
       WriteConcentrations(nuclides, s, dispersion);
