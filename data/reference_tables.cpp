@@ -1,7 +1,6 @@
 #include "data/reference_tables.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "console/console.h"
 #include "run/text_format.h"
@@ -9,14 +8,32 @@
 namespace talven {
 
 TableFile::TableFile(Run& run, Table table) : run_(run), table_(table) {
-  std::ifstream in(WorkPath(run, InfoOf(table).fileName), std::ios::binary);
-  if (!in) StopForMissingTable(run, InfoOf(table).fileName);
-  bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) StopForMissingTable(run, InfoOf(table).fileName);
+  const char* name = InfoOf(table).fileName;
+  const std::filesystem::path path = WorkPath(run, name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) StopForMissingTable(run, name);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+  CachedTable& cached = run.tableCache[static_cast<size_t>(table)];
+  if (!error && cached.bytes && cached.size == size && cached.modified == modified) {
+    bytes_ = cached.bytes;
+    return;
+  }
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes->insert(bytes->end(), reinterpret_cast<const uint8_t*>(chunk),
+                  reinterpret_cast<const uint8_t*>(chunk) + in.gcount());
+    if (!in) break;
+  }
+  if (in.bad()) StopForMissingTable(run, name);
+  bytes_ = bytes;
+  if (!error && bytes->size() == size) cached = {bytes, size, modified};
 }
 
 int TableFile::RecordCount() const {
-  return static_cast<int>(bytes_.size() / static_cast<size_t>(InfoOf(table_).recordLength));
+  return static_cast<int>(bytes_->size() / static_cast<size_t>(InfoOf(table_).recordLength));
 }
 
 std::span<const uint8_t> TableFile::Record(int n) {
@@ -25,14 +42,14 @@ std::span<const uint8_t> TableFile::Record(int n) {
     StopForDamagedTable(run_, FileName(), Printf("It is asked for record %d, which cannot exist.", n));
   }
   size_t start = static_cast<size_t>(n - 1) * length;
-  if (start + length > bytes_.size()) {
-    if (start < bytes_.size()) {
+  if (start + length > bytes_->size()) {
+    if (start < bytes_->size()) {
       StopForDamagedTable(run_, FileName(), Printf("Record %d is cut short by the end of the file.", n));
     }
     StopForDamagedTable(run_, FileName(),
                         Printf("It is asked for record %d; the file holds %d records.", n, RecordCount()));
   }
-  return std::span<const uint8_t>(bytes_).subspan(start, length);
+  return std::span<const uint8_t>(*bytes_).subspan(start, length);
 }
 
 bool TableExists(const Run& run, Table table) {

@@ -3,10 +3,13 @@
 // (StopForMissingTable), and so does a damaged one: a record number that is
 // zero, negative or beyond the file, or a record cut short by the end of the
 // file, is reported with the file's name and the record (StopForDamagedTable)
-// instead of being read.
+// instead of being read. Every open looks at the file; its bytes are read
+// again only when its size or last write time changed since the run last
+// read it (run.tableCache).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,7 +36,7 @@ class TableFile {
  private:
   Run& run_;
   Table table_;
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
 };
 
 // Whether a table file exists in the working directory.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,18 @@ struct ProblemState {
   RunDate date;                       // for the page headers
 };
 
+// The bytes of the reference tables as last read, so that a table opened
+// again and again (the index at every lookup, the Level 4 tables for every
+// stack) is read from disk only when it changed. Element i is the table of
+// Table value i (data/table_layouts.h).
+struct CachedTable {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;  // null: never read
+  std::uintmax_t size = 0;                             // [bytes] when read
+  std::filesystem::file_time_type modified{};          // last write time when read
+};
+inline constexpr int kReferenceTableCount = 15;
+using TableCache = std::array<CachedTable, kReferenceTableCount>;
+
 struct Run {
   Terminal* terminal = nullptr;       // the console
   std::filesystem::path workDir;      // working directory: every file name is taken relative to it
@@ -114,6 +127,7 @@ struct Run {
   ReportState report;
   DebugReportState debug;
   LookupState lookup;
+  TableCache tableCache;
   ProblemState problem;
 };
 
