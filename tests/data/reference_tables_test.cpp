@@ -69,6 +69,21 @@ TEST_F(TablesFixture, ShortLastRecordIsADamagedTable) {
   EXPECT_NE(screen.RowText(6).find("cut short"), std::string::npos) << screen.RowText(6);
 }
 
+// The run keeps a table's bytes between opens, but every open looks at the
+// file: a table rewritten during the run is read again, a removed one ends
+// the run as if it had never been there.
+TEST_F(TablesFixture, EveryOpenSeesTheTableAsItIsNow) {
+  const std::filesystem::path path = dir.path() / "XMPTCON.DAT";
+  const int records = TableFile(run, Table::kXmptCon).RecordCount();
+  std::string bytes = testing::ReadFile(path);
+  bytes.resize(bytes.size() - 12);  // the last record gone
+  WriteFile("XMPTCON.DAT", bytes);
+  EXPECT_EQ(TableFile(run, Table::kXmptCon).RecordCount(), records - 1);
+  std::filesystem::remove(path);
+  ExpectStop([&] { TableFile table(run, Table::kXmptCon); });
+  EXPECT_EQ(screen.RowText(5), "         *** File XMPTCON.DAT not found.");
+}
+
 TEST_F(TablesFixture, MissingTableStopsTheRunAndClosesTheReport) {
   std::filesystem::remove(dir.path() / "TABLE7.DAT");
   auto lines = ExpectStop([&] { TableFile table(run, Table::kTable7); });
