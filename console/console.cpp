@@ -119,7 +119,9 @@ NumberRead ParseNumber(std::string_view line, float* target, bool* empty) {
   errno = 0;
   double value = std::strtod(token.c_str(), nullptr);
   if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return NumberRead::kFailed;
-  *target = static_cast<float>(value);
+  float read = static_cast<float>(value);
+  if (read == 0.0f) read = 0.0f;  // "-0" (or "-1E-50") is zero, not negative zero
+  *target = read;
   return NumberRead::kValue;
 }
 

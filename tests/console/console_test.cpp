@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "console/virtual_screen.h"
 #include "run/text_format.h"
 #include "tests/harness/scripted_run.h"
@@ -60,6 +62,12 @@ TEST(ParseNumberTest, FreeFormRules) {
   bool empty = false;
   ParseNumber("   ", &target, &empty);
   EXPECT_TRUE(empty);
+  // A zero typed with a sign is zero: nothing prints it as "-0.000E+00".
+  for (const char* zero : {"-0", "-0.0E+5", "-.0", "-1E-50"}) {
+    ASSERT_EQ(ParseNumber(zero, &target, &empty), NumberRead::kValue) << zero;
+    EXPECT_EQ(target, 0.0f) << zero;
+    EXPECT_FALSE(std::signbit(target)) << zero;
+  }
 }
 
 TEST_F(ConsoleFixture, ShowTextPutsTextAfterOneBlankAndCursorAfterIt) {
