@@ -1,5 +1,6 @@
 #include "data/nuclide_lookup.h"
 
+#include "console/console.h"
 #include "data/reference_tables.h"
 #include "run/text_format.h"
 
@@ -8,8 +9,8 @@ namespace talven {
 namespace {
 
 void LoadNameList(Run& run) {
-  // The index file is opened first, as the lookup keeps using it.
-  { TableFile index(run, Table::kIndx); }
+  // The index file is opened first, and kept, as the lookup keeps using it.
+  run.lookup.index = TableFile(run, Table::kIndx).bytes();
   TableFile names(run, Table::kNucs);
   run.lookup.names.clear();
   const std::string end = PadName("END");
@@ -17,6 +18,9 @@ void LoadNameList(Run& run) {
   for (int j = 1; j <= kMaxNames && j <= records; ++j) {
     std::string name = DecodeNameRecord(names.Record(j)).name;
     if (name == end) break;
+    if (!IsPrintableText(name)) {
+      StopForDamagedTable(run, names.FileName(), Printf("Record %d: its name is not printable text.", j));
+    }
     run.lookup.names.push_back(name);
   }
   run.lookup.loaded = true;
@@ -36,6 +40,7 @@ bool LookUpNuclide(Run& run, std::string* name, IndexNumbers* index) {
   if (*name == "CloseFil") {
     run.lookup.loaded = false;
     run.lookup.names.clear();
+    run.lookup.index.reset();
     return false;
   }
   if (!run.lookup.loaded) LoadNameList(run);
@@ -48,7 +53,7 @@ bool LookUpNuclide(Run& run, std::string* name, IndexNumbers* index) {
     }
   }
   if (position == 0) return false;
-  TableFile indexFile(run, Table::kIndx);
+  TableFile indexFile(run, Table::kIndx, run.lookup.index);
   *index = ReadIndexRecord(indexFile, position).index;
   bool found = false;
   if ((*index)[kIdxAvailable] == 1 && (*index)[kIdxGeneralUse] == 1) found = true;

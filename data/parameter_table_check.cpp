@@ -98,6 +98,12 @@ void CheckParameterTable(Run& run) {
   ModifiedRecord modified = ReadModifiedRecord(table);
   ParameterRecord delivered = ReadParameterRecord(table, 3);
   if ((modified.modified & 1) == 0) return;
+  // The list shows both values: neither may be what no number prints as.
+  for (int k = 0; k < kParameterCount; ++k) {
+    current.value[k] = CheckedValue(table, 1, current.value[k], ValueRule::kNotNegative, "value", ParameterNames()[k]);
+    delivered.value[k] =
+        CheckedValue(table, 3, delivered.value[k], ValueRule::kNotNegative, "value", ParameterNames()[k]);
+  }
   StartNewPage(run);
   WriteReportLine(run, 1, " ");
   WriteReportLine(run, 1, "   *** Modified TABLEL4.DAT data:");

@@ -1,5 +1,6 @@
 #include "data/reference_tables.h"
 
+#include <cmath>
 #include <fstream>
 
 #include "console/console.h"
@@ -12,12 +13,9 @@ TableFile::TableFile(Run& run, Table table) : run_(run), table_(table) {
   const std::filesystem::path path = WorkPath(run, name);
   std::ifstream in(path, std::ios::binary);
   if (!in) StopForMissingTable(run, name);
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
-  CachedTable& cached = run.tableCache[static_cast<size_t>(table)];
-  if (!error && cached.bytes && cached.size == size && cached.modified == modified) {
-    bytes_ = cached.bytes;
+  std::shared_ptr<const std::vector<uint8_t>>& cached = run.tableCache.bytes[static_cast<size_t>(table)];
+  if (run.tableCache.sessions > 0 && cached) {
+    bytes_ = cached;
     return;
   }
   auto bytes = std::make_shared<std::vector<uint8_t>>();
@@ -29,7 +27,16 @@ TableFile::TableFile(Run& run, Table table) : run_(run), table_(table) {
   }
   if (in.bad()) StopForMissingTable(run, name);
   bytes_ = bytes;
-  if (!error && bytes->size() == size) cached = {bytes, size, modified};
+  if (run.tableCache.sessions > 0) cached = bytes;
+}
+
+TableFile::TableFile(Run& run, Table table, std::shared_ptr<const std::vector<uint8_t>> bytes)
+    : run_(run), table_(table), bytes_(std::move(bytes)) {}
+
+TableSession::TableSession(Run& run) : run_(run) { ++run_.tableCache.sessions; }
+
+TableSession::~TableSession() {
+  if (--run_.tableCache.sessions == 0) run_.tableCache.bytes = {};
 }
 
 int TableFile::RecordCount() const {
@@ -57,17 +64,63 @@ bool TableExists(const Run& run, Table table) {
   return std::filesystem::is_regular_file(WorkPath(run, InfoOf(table).fileName), error);
 }
 
-IndexRecord ReadIndexRecord(TableFile& file, int n) { return DecodeIndexRecord(file.Record(n)); }
-FactorRecord ReadFactorRecord(TableFile& file, int n) { return DecodeFactorRecord(file.Record(n)); }
+namespace {
+
+// A text field of record n that is not printable text makes the record damaged.
+const std::string& Text(TableFile& file, int n, const std::string& text, const char* field) {
+  if (!IsPrintableText(text)) {
+    StopForDamagedTable(file.run(), file.FileName(),
+                        Printf("Record %d: %s is not printable text.", n, field));
+  }
+  return text;
+}
+
+std::string Named(std::string_view name) { return std::string(TrimRight(name)); }
+
+}  // namespace
+
+bool IsPrintableText(std::string_view text) {
+  for (char c : text) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+IndexRecord ReadIndexRecord(TableFile& file, int n) {
+  IndexRecord rec = DecodeIndexRecord(file.Record(n));
+  Text(file, n, rec.name, "its name");
+  return rec;
+}
+FactorRecord ReadFactorRecord(TableFile& file, int n) {
+  FactorRecord rec = DecodeFactorRecord(file.Record(n));
+  Text(file, n, rec.name, "its name");
+  return rec;
+}
 FoodFactorRecord ReadFoodFactorRecord(TableFile& file, int n) {
-  return DecodeFoodFactorRecord(file.Record(n));
+  FoodFactorRecord rec = DecodeFoodFactorRecord(file.Record(n));
+  Text(file, n, rec.name, "its name");
+  return rec;
 }
-TransferRecord ReadTransferRecord(TableFile& file, int n) { return DecodeTransferRecord(file.Record(n)); }
+TransferRecord ReadTransferRecord(TableFile& file, int n) {
+  TransferRecord rec = DecodeTransferRecord(file.Record(n));
+  Text(file, n, rec.element, "its element symbol");
+  return rec;
+}
 PossessionRecord ReadPossessionRecord(TableFile& file, int n) {
-  return DecodePossessionRecord(file.Record(n));
+  PossessionRecord rec = DecodePossessionRecord(file.Record(n));
+  Text(file, n, rec.name, "its name");
+  return rec;
 }
-FormHeaderRecord ReadFormHeader(TableFile& file, int n) { return DecodeFormHeaderRecord(file.Record(n)); }
-FormRecord ReadFormRecord(TableFile& file, int n) { return DecodeFormRecord(file.Record(n)); }
+FormHeaderRecord ReadFormHeader(TableFile& file, int n) {
+  FormHeaderRecord rec = DecodeFormHeaderRecord(file.Record(n));
+  Text(file, n, rec.name, "its name");
+  return rec;
+}
+FormRecord ReadFormRecord(TableFile& file, int n) {
+  FormRecord rec = DecodeFormRecord(file.Record(n));
+  Text(file, n, std::string{rec.inhalationClass, rec.flag}, "its inhalation class or flag");
+  return rec;
+}
 
 std::vector<std::string> ReadChain(TableFile& file, int n) {
   int count = DecodeChainHeaderRecord(file.Record(n)).memberCount;
@@ -76,12 +129,63 @@ std::vector<std::string> ReadChain(TableFile& file, int n) {
                         Printf("The chain at record %d has %d members (1 to %d allowed).", n, count,
                                kMaxChainMembers));
   }
+  if (n > file.RecordCount() - count) {
+    StopForDamagedTable(file.run(), file.FileName(),
+                        Printf("The chain at record %d has %d members; the file ends before them.", n, count));
+  }
   std::vector<std::string> names;
-  for (int m = 1; m <= count; ++m) names.push_back(DecodeChainMemberRecord(file.Record(n + m)).name);
+  for (int m = 1; m <= count; ++m) {
+    names.push_back(Text(file, n + m, DecodeChainMemberRecord(file.Record(n + m)).name, "its name"));
+  }
   return names;
 }
 
 ParameterRecord ReadParameterRecord(TableFile& file, int n) { return DecodeParameterRecord(file.Record(n)); }
-ModifiedRecord ReadModifiedRecord(TableFile& file) { return DecodeModifiedRecord(file.Record(2)); }
+ModifiedRecord ReadModifiedRecord(TableFile& file) {
+  ModifiedRecord rec = DecodeModifiedRecord(file.Record(2));
+  Text(file, 2, rec.note, "the note");
+  return rec;
+}
+
+int IndexedRecord(TableFile& file, const IndexNumbers& index, int number, std::string_view nuclide, int following) {
+  const int32_t record = index[static_cast<size_t>(number - 1)];
+  const int records = file.RecordCount();
+  if (record < 1 || following < 0 || record > records - following) {
+    StopForDamagedTable(file.run(), InfoOf(Table::kIndx).fileName,
+                        Printf("Index %d of %s is %d: no record of %s.", number, Named(nuclide).c_str(), record,
+                               file.FileName()));
+  }
+  return record;
+}
+
+float CheckedValue(TableFile& file, int record, float value, ValueRule rule, std::string_view what,
+                   std::string_view nuclide) {
+  const char* fault = nullptr;
+  if (!std::isfinite(value)) {
+    fault = "not finite";
+  } else if (value < 0.0f) {
+    fault = "negative";
+  } else if (rule == ValueRule::kPositive && value == 0.0f) {
+    fault = "0";
+  }
+  if (fault != nullptr) {
+    StopForDamagedTable(file.run(), file.FileName(),
+                        Printf("The %s of %s (record %d) is %s.", std::string(what).c_str(), Named(nuclide).c_str(),
+                               record, fault));
+  }
+  return value == 0.0f ? 0.0f : value;  // no negative zero in a listing
+}
+
+int FormHeaderOf(TableFile& forms, const IndexNumbers& index, std::string_view nuclide, int* formCount) {
+  const int header = IndexedRecord(forms, index, kIdxFormHeader + 1, nuclide, 1);
+  const int32_t count = ReadFormHeader(forms, header).formCount;
+  if (count < 1 || count > forms.RecordCount() - header) {
+    StopForDamagedTable(forms.run(), forms.FileName(),
+                        Printf("The form header of %s (record %d) gives %d forms.", Named(nuclide).c_str(), header,
+                               count));
+  }
+  if (formCount != nullptr) *formCount = count;
+  return header;
+}
 
 }  // namespace talven

@@ -1,17 +1,24 @@
 // Reading the binary reference tables of the working directory. A table is
 // opened by the procedure that needs it; a missing file ends the run
-// (StopForMissingTable), and so does a damaged one: a record number that is
-// zero, negative or beyond the file, or a record cut short by the end of the
-// file, is reported with the file's name and the record (StopForDamagedTable)
-// instead of being read. Every open looks at the file; its bytes are read
-// again only when its size or last write time changed since the run last
-// read it (run.tableCache).
+// (StopForMissingTable), and so does a damaged one (StopForDamagedTable,
+// naming the file and the record) instead of being read:
+// - a record number that is zero, negative or beyond the file, or a record
+//   cut short by the end of the file;
+// - a text field (a name, an element symbol, an inhalation class or flag, the
+//   table note) that holds anything but printable ASCII;
+// - through IndexedRecord and CheckedValue below, an index number that does
+//   not point into its table (INDX.DAT is then the damaged file) and a value
+//   that its meaning does not allow (not finite, negative, or 0 where the
+//   model divides by it).
+// Every open looks for the file (a missing one ends the run as above);
+// within a TableSession its bytes are read from disk once.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/table_layouts.h"
@@ -23,6 +30,12 @@ class TableFile {
  public:
   // Opens the table; a file that cannot be read ends the run.
   TableFile(Run& run, Table table);
+
+  // The table as bytes read earlier (the lookup's index).
+  TableFile(Run& run, Table table, std::shared_ptr<const std::vector<uint8_t>> bytes);
+
+  // The file's bytes, to keep (the lookup keeps its index file).
+  const std::shared_ptr<const std::vector<uint8_t>>& bytes() const { return bytes_; }
 
   // The bytes of record n (from 1); a record outside the file ends the run.
   std::span<const uint8_t> Record(int n);
@@ -37,6 +50,21 @@ class TableFile {
   Run& run_;
   Table table_;
   std::shared_ptr<const std::vector<uint8_t>> bytes_;
+};
+
+// While a session lives, a table opened again is not read from disk again
+// (the file is still looked for): a computation that opens the same tables
+// for every stack opens a session around its work. The tables are not
+// written while a run uses them, so nothing can tell the two apart.
+class TableSession {
+ public:
+  explicit TableSession(Run& run);
+  ~TableSession();
+  TableSession(const TableSession&) = delete;
+  TableSession& operator=(const TableSession&) = delete;
+
+ private:
+  Run& run_;
 };
 
 // Whether a table file exists in the working directory.
@@ -60,5 +88,33 @@ std::vector<std::string> ReadChain(TableFile& file, int n);
 // TABLEL4.DAT records 1 (current), 2 (modified flag and note), 3 (delivered).
 ParameterRecord ReadParameterRecord(TableFile& file, int n);
 ModifiedRecord ReadModifiedRecord(TableFile& file);
+
+// The record of `file` that index number `number` (1 to 16) of the nuclide
+// names, when it lies in the file, with `following` more records after it
+// (the forms after a form header); otherwise the index number is wrong and
+// INDX.DAT is reported as damaged, naming the nuclide.
+int IndexedRecord(TableFile& file, const IndexNumbers& index, int number, std::string_view nuclide,
+                  int following = 0);
+
+// The form header record in TABLE21.DAT of the nuclide (index number 9),
+// checked: it lies in the file and is followed by its 1 or more forms;
+// *formCount (when given) is their number.
+int FormHeaderOf(TableFile& forms, const IndexNumbers& index, std::string_view nuclide, int* formCount = nullptr);
+
+// What a value read from a table must be.
+enum class ValueRule {
+  kPositive,     // finite and above 0: half-lives, limits, what the model divides by
+  kNotNegative,  // finite and 0 or more: dose factors, transfer factors
+};
+
+// The value, which record `record` of `file` holds as the `what` of the
+// nuclide (or parameter), when it keeps the rule (a negative zero comes
+// back as 0); otherwise the table is damaged: "The <what> of <nuclide>
+// (record <n>) is negative."
+float CheckedValue(TableFile& file, int record, float value, ValueRule rule, std::string_view what,
+                   std::string_view nuclide);
+
+// Whether every character is printable ASCII (blank to tilde).
+bool IsPrintableText(std::string_view text);
 
 }  // namespace talven

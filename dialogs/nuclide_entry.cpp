@@ -60,7 +60,7 @@ char AskSource(Run& run) {
 
 // Keyboard entry of one stack's names into the records after `header`;
 // returns the number of nuclides.
-int EnterFromKeyboard(Run& run, NuclidesFile& nuclides, int stack, int stackCount, int header) {
+int EnterFromKeyboard(Run& run, NuclidesFile& nuclides, TableFile& forms, int stack, int stackCount, int header) {
   ClearScreen(run);
   ShowText(run, 1, 8,
            stackCount > 1 ? Line(Printf("Please type in the NAMES of the nuclides for STACK %3d.", stack))
@@ -96,7 +96,7 @@ int EnterFromKeyboard(Run& run, NuclidesFile& nuclides, int stack, int stackCoun
       continue;
     }
     ++count;
-    WriteNuclide(nuclides, header + count, NewNuclideRecord(name, index));
+    WriteNuclide(nuclides, header + count, NewNuclideRecord(forms, name, index));
     PutAt(&lines[line], label.size(), name);
     if (++line == kEntryLines) {
       for (int i = 0; i + 1 < kEntryLines; ++i) lines[i] = lines[i + 1];
@@ -157,11 +157,11 @@ int ReadFromFile(Run& run, NuclidesFile& nuclides, TableFile& forms, int stack, 
     IndexNumbers index{};
     if (!LookUpNuclide(run, &name, &index)) AbortRun(run, kInvalidFile);
     // The chosen form must be one of the nuclide's own forms.
-    const int formHeader = index[kIdxFormHeader];
-    const int formCount = ReadFormHeader(forms, formHeader).formCount;
+    int formCount = 0;
+    const int formHeader = FormHeaderOf(forms, index, name, &formCount);
     const int form = entries[i].formRecord;
-    if (form < formHeader + 1 || form > formHeader + formCount) AbortRun(run, kInvalidFile);
-    NuclideRecord nuclide = NewNuclideRecord(name, index);
+    if (form <= formHeader || form - formHeader > formCount) AbortRun(run, kInvalidFile);
+    NuclideRecord nuclide = NewNuclideRecord(forms, name, index);
     nuclide.index[kIdxForm] = form;
     WriteNuclide(nuclides, header + 1 + static_cast<int>(i), nuclide);
   }
@@ -271,7 +271,7 @@ void EnterNuclideLists(Run& run) {
     int count = 0;
     bool edited = false;
     if (AskSource(run) == 'K') {
-      count = EnterFromKeyboard(run, nuclides, stack, stackCount, header);
+      count = EnterFromKeyboard(run, nuclides, forms, stack, stackCount, header);
       edited = true;
     } else {
       count = ReadFromFile(run, nuclides, forms, stack, stackCount, header);

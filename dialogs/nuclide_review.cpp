@@ -65,22 +65,22 @@ bool ShowList(Run& run, NuclidesFile& nuclides, TableFile& forms, int stack, int
 }
 
 // Asks a name (first 8 characters) at (20, 8) until the lookup finds it.
-NuclideRecord AskKnownName(Run& run, std::string_view prompt) {
+NuclideRecord AskKnownName(Run& run, TableFile& forms, std::string_view prompt) {
   for (;;) {
     ShowText(run, 20, 8, prompt);
     std::string name = ReadAnswerLine(run, kNameLength);
     ClearRows(run, 21);
     IndexNumbers index{};
-    if (LookUpNuclide(run, &name, &index)) return NewNuclideRecord(name, index);
+    if (LookUpNuclide(run, &name, &index)) return NewNuclideRecord(forms, name, index);
     ShowNameNotFound(run, name);
   }
 }
 
 // Change type 2, and the replacement of the last nuclide: a new name in
 // record `record`, the reals kept.
-void ChangeName(Run& run, NuclidesFile& nuclides, int record, int n) {
+void ChangeName(Run& run, NuclidesFile& nuclides, TableFile& forms, int record, int n) {
   NuclideRecord old = ReadNuclide(nuclides, record);
-  NuclideRecord renamed = AskKnownName(run, Printf("New NUCLIDE name %2d: ", n));
+  NuclideRecord renamed = AskKnownName(run, forms, Printf("New NUCLIDE name %2d: ", n));
   renamed.releaseRate = old.releaseRate;
   renamed.secondReal = old.secondReal;
   WriteNuclide(nuclides, record, renamed);
@@ -93,8 +93,8 @@ bool ChangeForm(Run& run, NuclidesFile& nuclides, TableFile& forms, int record) 
   std::string name = nuclide.name;
   IndexNumbers index{};
   if (!LookUpNuclide(run, &name, &index)) return false;  // an accepted name is always found again
-  const int formHeader = index[kIdxFormHeader];
-  const int formCount = ReadFormHeader(forms, formHeader).formCount;
+  int formCount = 0;
+  const int formHeader = FormHeaderOf(forms, index, name, &formCount);
   const int current = nuclide.index[kIdxForm];
   if (formCount == 1) {
     SoundAlarm(run);
@@ -102,10 +102,6 @@ bool ChangeForm(Run& run, NuclidesFile& nuclides, TableFile& forms, int record) 
     ShowText(run, 23, 8, "*** Press \"Enter\" to continue...");
     ReadKeyboardLine(run);
     return false;
-  }
-  if (formCount < 1) {
-    WriteNuclide(nuclides, record, nuclide);  // as read
-    return true;
   }
   ClearScreen(run);
   ShowText(run, 3, 8, Line("INHALATION: Forms available for " + name));
@@ -142,8 +138,8 @@ void DeleteNuclide(NuclidesFile& nuclides, int header, int n, int* count) {
 }
 
 // Adding (nuclide number 0): a new last nuclide with its first form.
-void AddNuclide(Run& run, NuclidesFile& nuclides, int header, int* count) {
-  NuclideRecord added = AskKnownName(run, "Enter NEW nuclide name: ");
+void AddNuclide(Run& run, NuclidesFile& nuclides, TableFile& forms, int header, int* count) {
+  NuclideRecord added = AskKnownName(run, forms, "Enter NEW nuclide name: ");
   ++*count;
   WriteCount(nuclides, header, *count);
   WriteNuclide(nuclides, header + *count, added);
@@ -174,11 +170,11 @@ bool RequiresLevelFour(const NuclideRecord& nuclide, const FormRecord& chosenFor
   return chosenForm.flag != '*';
 }
 
-NuclideRecord NewNuclideRecord(const std::string& name, const IndexNumbers& index) {
+NuclideRecord NewNuclideRecord(TableFile& forms, const std::string& name, const IndexNumbers& index) {
   NuclideRecord nuclide;
   nuclide.name = Fit(name, kNameLength);
   nuclide.index = index;
-  nuclide.index[kIdxForm] = index[kIdxFormHeader] + 1;
+  nuclide.index[kIdxForm] = FormHeaderOf(forms, index, name) + 1;
   return nuclide;
 }
 
@@ -208,7 +204,7 @@ ReviewResult ReviewNuclideList(Run& run, NuclidesFile& nuclides, TableFile& form
       ShowRangeError(run, 0, Printf("%3d", result.count));
     }
     if (n == 0) {
-      AddNuclide(run, nuclides, header, &result.count);
+      AddNuclide(run, nuclides, forms, header, &result.count);
       result.edited = true;
       continue;
     }
@@ -217,14 +213,14 @@ ReviewResult ReviewNuclideList(Run& run, NuclidesFile& nuclides, TableFile& form
         if (ChangeForm(run, nuclides, forms, header + n)) result.edited = true;
         break;
       case 2:
-        ChangeName(run, nuclides, header + n, n);
+        ChangeName(run, nuclides, forms, header + n, n);
         result.edited = true;
         break;
       default:
         if (result.count == 1) {
           SoundAlarm(run);
           ShowText(run, 23, 8, "*** You can not delete the LAST nuclide.");
-          ChangeName(run, nuclides, header + 1, 1);
+          ChangeName(run, nuclides, forms, header + 1, 1);
         } else {
           DeleteNuclide(nuclides, header, n, &result.count);
         }

@@ -31,7 +31,9 @@ bool RequiresLevelFour(const NuclideRecord& nuclide, const FormRecord& chosenFor
 
 // The nuclide record of a newly named nuclide: the name, both reals 0.0 and
 // the lookup's index numbers, with its first form (form header + 1) chosen.
-NuclideRecord NewNuclideRecord(const std::string& name, const IndexNumbers& index);
+// A form header that is not in TABLE21.DAT (forms), or holds no form, is a
+// damaged table and ends the run.
+NuclideRecord NewNuclideRecord(TableFile& forms, const std::string& name, const IndexNumbers& index);
 
 // The alarm and the three "*** I CAN'T FIND ..." lines on rows 21 to 23.
 void ShowNameNotFound(Run& run, const std::string& name);

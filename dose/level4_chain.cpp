@@ -23,8 +23,9 @@ Level4Tables::Level4Tables(Run& run)
 
 std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const NuclideRecord& nuclide) {
   const std::string nuclideName(TrimRight(nuclide.name));
+  const int chainHeader = IndexedRecord(tables.tree, nuclide.index, kIdxChain + 1, nuclide.name, 1);
   std::vector<Level4Member> chain;
-  for (const std::string& name : ReadChain(tables.tree, nuclide.index[kIdxChain])) {
+  for (const std::string& name : ReadChain(tables.tree, chainHeader)) {
     Level4Member member;
     member.name = name;
     const int position = NamePosition(run, name);
@@ -35,19 +36,30 @@ std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const 
     }
     member.index = ReadIndexRecord(tables.index, position).index;
     const IndexNumbers& index = member.index;
-    member.halfLifeYears = ReadFactorRecord(tables.halfLife, index[kIdxHalfLife]).value;
-    member.immersion = ReadFactorRecord(tables.immersion, index[kIdxTableC5]);
-    member.formHeader = ReadFormHeader(tables.forms, index[kIdxFormHeader]);
-    if (member.formHeader.formCount < 1) {
-      StopForDamagedTable(
-          run, tables.forms.FileName(),
-          Printf("Nuclide %s has no inhalation form (record %d holds %d forms).",
-                 std::string(TrimRight(name)).c_str(), index[kIdxFormHeader], member.formHeader.formCount));
+    auto value = [&](TableFile& table, int number, ValueRule rule, const char* what, auto read) {
+      const int record = IndexedRecord(table, index, number, name);
+      auto rec = read(table, record);
+      rec.value = CheckedValue(table, record, rec.value, rule, what, name);
+      return rec;
+    };
+    member.halfLifeYears =
+        value(tables.halfLife, kIdxHalfLife + 1, ValueRule::kPositive, "half-life", ReadFactorRecord).value;
+    member.immersion =
+        value(tables.immersion, kIdxTableC5 + 1, ValueRule::kNotNegative, "immersion factor", ReadFactorRecord);
+    const int formHeader = FormHeaderOf(tables.forms, index, name);
+    member.formHeader = ReadFormHeader(tables.forms, formHeader);
+    member.firstForm = ReadFormRecord(tables.forms, formHeader + 1);
+    member.firstForm.factor = CheckedValue(tables.forms, formHeader + 1, member.firstForm.factor,
+                                           ValueRule::kNotNegative, "inhalation factor", name);
+    member.ground = value(tables.ground, kIdxTableC6 + 1, ValueRule::kNotNegative, "ground factor", ReadFactorRecord);
+    member.ingestion =
+        value(tables.ingestion, kIdxTable22 + 1, ValueRule::kNotNegative, "ingestion factor", ReadFactorRecord);
+    const int transfer = IndexedRecord(tables.transfer, index, kIdxTableB2 + 1, name);
+    member.transfer = ReadTransferRecord(tables.transfer, transfer);
+    for (float* factor : {&member.transfer.vegetable, &member.transfer.dryForage, &member.transfer.milk,
+                          &member.transfer.meat}) {
+      *factor = CheckedValue(tables.transfer, transfer, *factor, ValueRule::kNotNegative, "transfer factor", name);
     }
-    member.firstForm = ReadFormRecord(tables.forms, index[kIdxFormHeader] + 1);
-    member.ground = ReadFactorRecord(tables.ground, index[kIdxTableC6]);
-    member.ingestion = ReadFactorRecord(tables.ingestion, index[kIdxTable22]);
-    member.transfer = ReadTransferRecord(tables.transfer, index[kIdxTableB2]);
     chain.push_back(member);
   }
   return chain;
@@ -57,7 +69,22 @@ double HalfLifeInDays(float years) { return static_cast<double>(years) * 365.0; 
 
 Level4Parameters ReadLevel4Parameters(Run& run) {
   TableFile file(run, Table::kTableL4);
-  return Level4ParametersFromRecord(ReadParameterRecord(file, 1).value);
+  ParameterRecord record = ReadParameterRecord(file, 1);
+  for (int k = 0; k < kParameterCount; ++k) {
+    const std::string_view name = ParameterNames()[static_cast<size_t>(k)];
+    record.value[static_cast<size_t>(k)] =
+        CheckedValue(file, 1, record.value[static_cast<size_t>(k)],
+                     IsLevel4Divisor(name) ? ValueRule::kPositive : ValueRule::kNotNegative, "value", name);
+  }
+  return Level4ParametersFromRecord(record.value);
+}
+
+bool IsLevel4Divisor(std::string_view name) {
+  for (std::string_view divisor : {"TWEATH", "YVEG", "YMLK", "YMEA", "PVEG", "PMLK", "PMEA", "CH20", "CCARB",
+                                   "QWMLK", "QWMEA"}) {
+    if (TrimRight(name) == divisor) return true;
+  }
+  return false;
 }
 
 }  // namespace talven

@@ -8,11 +8,14 @@
 // immersion factor (11), first inhalation form (9: the form header, the
 // first form the record after it), ground factor (12), ingestion factor
 // (10) and its element's transfer factors (8). A member that is not on the
-// name list, or whose form header holds no form, is a damaged table and
-// ends the run.
+// name list, an index number that points outside its table, a form header
+// that holds no form, and a value its meaning does not allow (a half-life
+// that is not above 0, a negative or infinite factor) are damaged tables
+// and end the run.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/reference_tables.h"
@@ -58,7 +61,14 @@ std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const 
 double HalfLifeInDays(float years);
 
 // The Level 4 parameters of TABLEL4.DAT record 1, converted for the model
-// (RMCONR per day, DEPTIM in days); a missing file ends the run.
+// (RMCONR per day, DEPTIM in days); a missing file ends the run, and so does
+// a parameter that is not finite, is negative, or is 0 where the model
+// divides by it (IsLevel4Divisor).
 Level4Parameters ReadLevel4Parameters(Run& run);
+
+// Whether the model divides by the parameter of this name ("TWEATH",
+// "YVEG  ", ...): the weathering half-life, the edible portions and areal
+// densities, the hydrogen and carbon in air, the animals' water.
+bool IsLevel4Divisor(std::string_view name);
 
 }  // namespace talven

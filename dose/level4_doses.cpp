@@ -1,5 +1,6 @@
 #include "dose/level4_doses.h"
 
+#include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "dose/stack_doses.h"
 
@@ -31,6 +32,8 @@ float WashoutFactor(float f, float u, float x, int sameBuilding) {
 float TravelTime(float x, float u) { return x / u / kSecondsPerDay; }
 
 DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
+  // The tables of every stack pass are read from disk once.
+  TableSession tables(run);
   ProblemState& p = run.problem;
   const float u = p.meanWindSpeed;
   const float fraction = kTowardReceptor;

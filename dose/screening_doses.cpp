@@ -19,17 +19,9 @@ constexpr TemperatureDialogue kNoTemperatures = nullptr;
 
 bool IsIodine(const NuclideRecord& nuclide) { return nuclide.name.compare(0, 2, "I-") == 0; }
 
-// The record number of a nuclide in a factor table; a nuclide that has none
-// (number 0) cannot be screened at this level, which the nuclide review
-// prevents, so the tables do not agree with each other.
-int FactorRecordNumber(Run& run, const NuclideRecord& nuclide, int index, Table table) {
-  int record = nuclide.index[index];
-  if (record < 1) {
-    StopForDamagedTable(run, InfoOf(table).fileName,
-                        Printf("Nuclide %s has no record in it (INDX.DAT gives record %d).",
-                               std::string(TrimRight(nuclide.name)).c_str(), record));
-  }
-  return record;
+// A factor of a nuclide's record, as it must be: finite and not negative.
+float Factor(TableFile& table, int record, float value, const char* what, const NuclideRecord& nuclide) {
+  return CheckedValue(table, record, value, ValueRule::kNotNegative, what, nuclide.name);
 }
 
 }  // namespace
@@ -65,8 +57,9 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
       run.problem.stack = ReadStack(stacks, s.stack);
       for (int r = s.header + 1; r <= s.header + s.count; ++r) {
         const NuclideRecord nuclide = ReadNuclide(nuclides, r);
-        const FactorRecord factor =
-            ReadFactorRecord(factors, FactorRecordNumber(run, nuclide, factorIndex, factorTable));
+        const int record = IndexedRecord(factors, nuclide.index, factorIndex + 1, nuclide.name);
+        FactorRecord factor = ReadFactorRecord(factors, record);
+        factor.value = Factor(factors, record, factor.value, "whole-body factor", nuclide);
         const float dose = nuclide.secondReal * factor.value;
         external.r += dose;
         if (IsIodine(nuclide)) external.s += dose;
@@ -101,8 +94,10 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
     const float flowRate = run.problem.stack.flowRate;
     for (int r = s.header + 1; r <= s.header + s.count; ++r) {
       const NuclideRecord nuclide = ReadNuclide(nuclides, r);
-      const FoodFactorRecord factor =
-          ReadFoodFactorRecord(foodFactors, FactorRecordNumber(run, nuclide, kIdxTable7, Table::kTable7));
+      const int record = IndexedRecord(foodFactors, nuclide.index, kIdxTable7 + 1, nuclide.name);
+      FoodFactorRecord factor = ReadFoodFactorRecord(foodFactors, record);
+      factor.vegetable = Factor(foodFactors, record, factor.vegetable, "vegetable factor", nuclide);
+      factor.milkMeat = Factor(foodFactors, record, factor.milkMeat, "milk/meat factor", nuclide);
       const StackRecord& stack = run.problem.stack;
       const double vegetableConcentration =
           stack.vegetableFarmDistance == 0.0f

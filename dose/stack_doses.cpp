@@ -78,7 +78,9 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
 
     const std::vector<Level4Member> chain = ReadLevel4Chain(run, tables, nuclide);
     WriteReceptorListings(run, chain);
-    const FormRecord chosenForm = ReadFormRecord(tables.forms, nuclide.index[kIdxForm]);
+    FormRecord chosenForm = ReadFormRecord(tables.forms, nuclide.index[kIdxForm]);
+    chosenForm.factor = CheckedValue(tables.forms, nuclide.index[kIdxForm], chosenForm.factor,
+                                     ValueRule::kNotNegative, "inhalation factor", nuclide.name);
 
     std::vector<PathwayMember> members;
     std::vector<FoodMember> food;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "dose/level4_doses.h"
 #include "dose/stack_doses.h"
@@ -179,6 +180,8 @@ void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogu
 std::string_view SectorName(int m) { return kSectorNames.substr(static_cast<size_t>((m - 1) & 15) * 3, 3); }
 
 DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
+  // The tables of every stack pass are read from disk once.
+  TableSession tables(run);
   ProblemState& p = run.problem;
   const WindRose rose = RoseOf(p);
   DoseResult total;

@@ -53,13 +53,8 @@ float AskConcentration(Run& run, const std::string& name, int row, float current
 // number outside the file or a limit that is not a positive number ends the
 // run as a damaged table.
 float ConcentrationLimit(TableFile& table, const NuclideRecord& nuclide) {
-  const int record = nuclide.index[kIdxConcentrationLimit];
+  const int record = IndexedRecord(table, nuclide.index, kIdxConcentrationLimit + 1, nuclide.name);
   const std::string name(TrimRight(nuclide.name));
-  if (record < 1 || record > table.RecordCount()) {
-    StopForDamagedTable(table.run(), table.FileName(),
-                        Printf("No limit for %s: record %d is not in the file, which holds %d.", name.c_str(),
-                               record, table.RecordCount()));
-  }
   const float limit = ReadFactorRecord(table, record).value;
   if (!(limit > 0.0f) || std::isinf(limit)) {
     StopForDamagedTable(table.run(), table.FileName(),

@@ -90,13 +90,8 @@ Possession AskQuantityAndForm(Run& run, const std::string& name, int q, float cu
 // number outside the file or a limit that is not a positive number ends the
 // run as a damaged table.
 float PossessionLimit(TableFile& table, const NuclideRecord& nuclide, char form) {
-  const int record = nuclide.index[kIdxPossessionLimit];
+  const int record = IndexedRecord(table, nuclide.index, kIdxPossessionLimit + 1, nuclide.name);
   const std::string name(TrimRight(nuclide.name));
-  if (record < 1 || record > table.RecordCount()) {
-    StopForDamagedTable(table.run(), table.FileName(),
-                        Printf("No limit for %s: record %d is not in the file, which holds %d.", name.c_str(),
-                               record, table.RecordCount()));
-  }
   const int column = form == 'S' ? 2 : form == 'L' ? 1 : 0;
   const float limit = ReadPossessionRecord(table, record).limit[static_cast<size_t>(column)];
   if (!(limit > 0.0f) || std::isinf(limit)) {

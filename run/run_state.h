@@ -52,6 +52,7 @@ struct DebugReportState {
 struct LookupState {
   bool loaded = false;              // the list has been read from NUCS.DAT
   std::vector<std::string> names;   // up to 1000 names of 8 characters
+  std::shared_ptr<const std::vector<uint8_t>> index;  // INDX.DAT as the lookup keeps it open
 };
 
 // The unusual-input flags: one pair (low, high) per checked input, in the
@@ -108,17 +109,15 @@ struct ProblemState {
   RunDate date;                       // for the page headers
 };
 
-// The bytes of the reference tables as last read, so that a table opened
-// again and again (the index at every lookup, the Level 4 tables for every
-// stack) is read from disk only when it changed. Element i is the table of
-// Table value i (data/table_layouts.h).
-struct CachedTable {
-  std::shared_ptr<const std::vector<uint8_t>> bytes;  // null: never read
-  std::uintmax_t size = 0;                             // [bytes] when read
-  std::filesystem::file_time_type modified{};          // last write time when read
-};
+// The bytes of the reference tables read during a table session
+// (data/reference_tables.h: TableSession), so that a computation that opens
+// the same tables for every stack reads each from disk once. Element i is
+// the table of Table value i (data/table_layouts.h).
 inline constexpr int kReferenceTableCount = 15;
-using TableCache = std::array<CachedTable, kReferenceTableCount>;
+struct TableCache {
+  int sessions = 0;  // open sessions; the bytes are kept while above 0
+  std::array<std::shared_ptr<const std::vector<uint8_t>>, kReferenceTableCount> bytes;
+};
 
 struct Run {
   Terminal* terminal = nullptr;       // the console

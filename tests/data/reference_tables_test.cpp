@@ -69,15 +69,21 @@ TEST_F(TablesFixture, ShortLastRecordIsADamagedTable) {
   EXPECT_NE(screen.RowText(6).find("cut short"), std::string::npos) << screen.RowText(6);
 }
 
-// The run keeps a table's bytes between opens, but every open looks at the
-// file: a table rewritten during the run is read again, a removed one ends
-// the run as if it had never been there.
-TEST_F(TablesFixture, EveryOpenSeesTheTableAsItIsNow) {
+// Within a table session a table is read once, but every open still looks
+// for the file: a table removed meanwhile ends the run as if it had never
+// been there. After the session a table is read as it is then.
+TEST_F(TablesFixture, TableSessionsReadOnceButLookForTheFileEveryTime) {
   const std::filesystem::path path = dir.path() / "XMPTCON.DAT";
   const int records = TableFile(run, Table::kXmptCon).RecordCount();
-  std::string bytes = testing::ReadFile(path);
-  bytes.resize(bytes.size() - 12);  // the last record gone
-  WriteFile("XMPTCON.DAT", bytes);
+  std::string shorter = testing::ReadFile(path);
+  shorter.resize(shorter.size() - 12);
+  {
+    TableSession session(run);
+    EXPECT_EQ(TableFile(run, Table::kXmptCon).RecordCount(), records);
+  }
+  WriteFile("XMPTCON.DAT", shorter);
+  EXPECT_EQ(TableFile(run, Table::kXmptCon).RecordCount(), records - 1) << "read again after the session";
+  TableSession session(run);
   EXPECT_EQ(TableFile(run, Table::kXmptCon).RecordCount(), records - 1);
   std::filesystem::remove(path);
   ExpectStop([&] { TableFile table(run, Table::kXmptCon); });

@@ -26,7 +26,8 @@ struct NuclideReviewFixture : ::testing::Test, testing::RunFixture {
       std::string name = names[k];
       IndexNumbers index{};
       ASSERT_TRUE(LookUpNuclide(run, &name, &index)) << name;
-      WriteNuclide(file, 3 + static_cast<int>(k), NewNuclideRecord(name, index));
+      TableFile forms(run, Table::kTable21);
+      WriteNuclide(file, 3 + static_cast<int>(k), NewNuclideRecord(forms, name, index));
     }
   }
 

@@ -259,9 +259,9 @@ TEST_F(DosesFixture, AMissingFactorRecordIsADamagedTable) {
   }
   run.problem.currentLevel = 2;
   EXPECT_NE(testing::ExitStatusOf(run, [&] { ComputeLevelTwoThreeDoses(run); }), -1) << "the run must stop";
-  EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File TABLE2.DAT is damaged.");
+  EXPECT_EQ(std::string(TrimRight(screen.Row(5).substr(9))), "*** File INDX.DAT is damaged.");
   EXPECT_EQ(std::string(TrimRight(screen.Row(6).substr(9))),
-            "*** Nuclide CS-137 has no record in it (INDX.DAT gives record 0).");
+            "*** Index 3 of CS-137 is 0: no record of TABLE2.DAT.");
   auto lines = Report();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "*** Abnormal Termination *** "), lines.end());
 }

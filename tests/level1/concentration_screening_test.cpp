@@ -124,19 +124,22 @@ TEST_F(ConcentrationFixture, NoStacksGiveZeroAfterTheRefusalQuestion) {
 }
 
 TEST_F(ConcentrationFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
+  // A bad limit blames the limit table; a record number outside it comes
+  // from the nuclide's index numbers, so the index is the damaged file.
   struct Case {
     float limit;
     int record;
+    const char* file;
     const char* detail;
   } cases[] = {
-      {0.0f, 2, "*** The concentration limit of CS-137 (record 2) is not positive."},
-      {-3.0E-8f, 2, "*** The concentration limit of CS-137 (record 2) is not positive."},
-      {std::numeric_limits<float>::quiet_NaN(), 2,
+      {0.0f, 2, "XMPTCON.DAT", "*** The concentration limit of CS-137 (record 2) is not positive."},
+      {-3.0E-8f, 2, "XMPTCON.DAT", "*** The concentration limit of CS-137 (record 2) is not positive."},
+      {std::numeric_limits<float>::quiet_NaN(), 2, "XMPTCON.DAT",
        "*** The concentration limit of CS-137 (record 2) is not positive."},
-      {std::numeric_limits<float>::infinity(), 2,
+      {std::numeric_limits<float>::infinity(), 2, "XMPTCON.DAT",
        "*** The concentration limit of CS-137 (record 2) is not finite."},
-      {2.0E-8f, 3, "*** No limit for CS-137: record 3 is not in the file, which holds 2."},
-      {2.0E-8f, 0, "*** No limit for CS-137: record 0 is not in the file, which holds 2."},
+      {2.0E-8f, 3, "INDX.DAT", "*** Index 14 of CS-137 is 3: no record of XMPTCON.DAT."},
+      {2.0E-8f, 0, "INDX.DAT", "*** Index 14 of CS-137 is 0: no record of XMPTCON.DAT."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
@@ -146,7 +149,7 @@ TEST_F(ConcentrationFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
     NewScreen({"N", "1E-6", "1E-8", "Y"});
     float r = 0, s = 0;
     EXPECT_EQ(Screen(&r, &s), kExitAbnormal);
-    EXPECT_TRUE(SawText("*** File XMPTCON.DAT is damaged."));
+    EXPECT_TRUE(SawText(std::string("*** File ") + c.file + " is damaged."));
     EXPECT_TRUE(SawText(c.detail));
     std::vector<std::string> report = Report();
     EXPECT_NE(std::find(report.begin(), report.end(), Fit(c.detail, 78)), report.end());

@@ -219,17 +219,24 @@ TEST_F(PossessionFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
     std::array<float, 3> limits;
     int record;
     const char* form;
+    const char* file;
     const char* detail;
   } cases[] = {
       {{0.0f, 10.0f, 100.0f},
        1,
        "G",
+       "XMPTPOS.DAT",
        "*** The gaseous possession limit of CS-137 (record 1) is not positive."},
       {{4.0f, -1.0f, 100.0f},
        1,
        "L",
+       "XMPTPOS.DAT",
        "*** The liquid possession limit of CS-137 (record 1) is not positive."},
-      {{4.0f, 10.0f, 100.0f}, 2, "G", "*** No limit for CS-137: record 2 is not in the file, which holds 1."},
+      {{4.0f, 10.0f, 100.0f},
+       2,
+       "G",
+       "INDX.DAT",
+       "*** Index 15 of CS-137 is 2: no record of XMPTPOS.DAT."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
@@ -242,7 +249,7 @@ TEST_F(PossessionFixture, DamagedLimitsStopTheRunNamingTheNuclide) {
     NewScreen(answers);
     float r = 0, s = 0;
     EXPECT_EQ(Screen(&r, &s), kExitAbnormal);
-    EXPECT_TRUE(SawText("*** File XMPTPOS.DAT is damaged."));
+    EXPECT_TRUE(SawText(std::string("*** File ") + c.file + " is damaged."));
     EXPECT_TRUE(SawText(c.detail));
   }
 }
