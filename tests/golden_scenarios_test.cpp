@@ -64,8 +64,8 @@ std::string Option(const std::map<std::string, std::string>& options, const std:
   return it == options.end() ? fallback : it->second;
 }
 
-// The scratch files (_NUCLIDES.TMP, _STACKS.TMP, the diagnostic reports'
-// _ZUL*.TMP) left in a working directory.
+// The scratch files ("_*.TMP": _NUCLIDES.TMP, _STACKS.TMP, or any other)
+// left in a working directory.
 std::vector<std::string> ScratchFilesIn(const std::filesystem::path& dir) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
