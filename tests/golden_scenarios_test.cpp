@@ -14,10 +14,17 @@
 //   files/          optional: copied into the working directory before the run
 //   answers-2.txt   optional: a second run in the same directory, compared with
 //                   report-2.txt and screen-2.txt (options exit-2, report-2)
+//
+// A run that ends normally (exit status 0) must leave no scratch file
+// ("_*.TMP") in its working directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/harness/scripted_run.h"
 
@@ -57,6 +64,18 @@ std::string Option(const std::map<std::string, std::string>& options, const std:
   return it == options.end() ? fallback : it->second;
 }
 
+// The scratch files ("_*.TMP": _NUCLIDES.TMP, _STACKS.TMP, or any other)
+// left in a working directory.
+std::vector<std::string> ScratchFilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() >= 5 && name.front() == '_' && name.ends_with(".TMP")) left.push_back(name);
+  }
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
 class GoldenScenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenScenario, ReportAndScreenMatch) {
@@ -80,6 +99,10 @@ TEST_P(GoldenScenario, ReportAndScreenMatch) {
     SCOPED_TRACE("scenario " + GetParam() + suffix);
     EXPECT_EQ(outcome.exitStatus, std::stoi(Option(options, "exit" + suffix, "0")));
     EXPECT_EQ(outcome.screen->answersLeft(), 0u) << "the run ended before all answers were used";
+    if (outcome.exitStatus == 0) {
+      EXPECT_EQ(ScratchFilesIn(outcome.dir->path()), std::vector<std::string>{})
+          << "a run that ended normally left scratch files behind";
+    }
     ExpectMatchesGolden(dir / ("report" + suffix + ".txt"), outcome.report);
     ExpectMatchesGolden(dir / ("screen" + suffix + ".txt"), outcome.screen->Dump());
   }
