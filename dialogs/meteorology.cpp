@@ -206,12 +206,14 @@ std::string SaveWindRose(Run& run, const WindRose& rose) {
   for (;;) {
     ShowText(run, 13, 8, "Please type in the FILE NAME: ");
     std::string name = ReadAnswerLine(run, kWindRoseFileNameLength);
-    bool saved = WriteWindRoseFile(run, name, rose);
+    const FileSave saved = WriteWindRoseFile(run, name, rose);
     ClearRows(run, 14);
-    if (saved) return name;
+    if (saved == FileSave::kSaved) return name;
     SoundAlarm(run);
     ShowText(run, 23, 0,
-             " *** " + Fit(name, kWindRoseFileNameLength) + " already exists.  Enter a new name.");
+             saved == FileSave::kNotWritten
+                 ? NotWrittenMessage(name)
+                 : " *** " + Fit(name, kWindRoseFileNameLength) + " already exists.  Enter a new name.");
   }
 }
 

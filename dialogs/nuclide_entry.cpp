@@ -9,6 +9,7 @@
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "dialogs/nuclide_review.h"
+#include "dialogs/user_files.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -109,20 +110,11 @@ int EnterFromKeyboard(Run& run, NuclidesFile& nuclides, TableFile& forms, int st
   return count;
 }
 
-// The lines of a text file; false when it cannot be opened as a file.
+// The lines of a user file; false when it cannot be read as one.
 bool ReadTextLines(const Run& run, std::string_view name, std::vector<std::string>* lines) {
-  if (IsBlank(name)) return false;
-  const std::filesystem::path path = WorkPath(run, name);
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  lines->clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines->push_back(line);
-  }
+  std::string text;
+  if (!ReadUserFile(run, name, &text)) return false;
+  *lines = TextLines(text);
   return true;
 }
 
@@ -190,15 +182,15 @@ void OfferSaving(Run& run, NuclidesFile& nuclides, int stack, int stackCount, in
   for (;;) {
     ShowText(run, 13, 8, "Please type in the FILE NAME: ");
     std::string name = ReadAnswerLine(run, 40);
-    std::FILE* file = IsBlank(name) ? nullptr : std::fopen(WorkPath(run, name).c_str(), "wx");
+    const FileSave saved = SaveNewFile(run, name, text);
     ClearRows(run, 14);
-    if (file != nullptr) {
-      std::fwrite(text.data(), 1, text.size(), file);
-      std::fclose(file);
-      return;
-    }
+    if (saved == FileSave::kSaved) return;
     SoundAlarm(run);
-    ShowText(run, 23, 8, Fit(" *** " + Fit(name, 30) + "already exists.  Enter a new name.", 80));
+    if (saved == FileSave::kNotWritten) {
+      ShowText(run, 23, 8, Fit(NotWrittenMessage(name), 80));
+    } else {
+      ShowText(run, 23, 8, Fit(" *** " + Fit(name, 30) + "already exists.  Enter a new name.", 80));
+    }
   }
 }
 

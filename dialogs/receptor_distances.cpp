@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "report/report_file.h"
+#include "dialogs/user_files.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -107,16 +108,13 @@ std::string ReadFromFile(Run& run, int stackNumber, std::array<float, 16>* dista
     ShowText(run, 12, 8, "Please type in the FILE NAME: ");
     const std::string name = ReadAnswerLine(run, 40);
     ClearRows(run, 13);
-    std::ifstream in;
-    if (!IsBlank(name)) in.open(WorkPath(run, name), std::ios::binary);
-    if (!in.is_open()) {
+    std::string text;
+    if (!ReadUserFile(run, name, &text)) {
       ReportMissingFile(run, name);
       continue;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::array<float, 16> read = *distances;
-    const DistanceFileRead outcome = ReadDistanceFile(text.str(), &read);
+    const DistanceFileRead outcome = ReadDistanceFile(text, &read);
     if (!outcome.ok) StopForWrongLine(run, name, outcome);
     *distances = read;
     return name;
@@ -189,17 +187,12 @@ std::string SaveDistances(Run& run, int stackNumber, const std::array<float, 16>
   for (;;) {
     ShowText(run, 13, 8, "Please type in the FILE NAME: ");
     const std::string name = ReadAnswerLine(run, 40);
-    std::FILE* file = IsBlank(name) ? nullptr : std::fopen(WorkPath(run, name).c_str(), "wx");
+    const FileSave saved = SaveNewFile(run, name, DistanceFileText(distances));
     ClearRows(run, 14);
-    if (file == nullptr) {
-      SoundAlarm(run);
-      ShowText(run, 23, 8, " *** " + Fit(name, 40) + " already exists.");
-      continue;
-    }
-    const std::string text = DistanceFileText(distances);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    return name;
+    if (saved == FileSave::kSaved) return name;
+    SoundAlarm(run);
+    ShowText(run, 23, 8,
+             saved == FileSave::kNotWritten ? NotWrittenMessage(name) : " *** " + Fit(name, 40) + " already exists.");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "dialogs/site_questions.h"
 
+#include <cmath>
+
 #include "console/console.h"
 #include "report/report_file.h"
 #include "run/text_format.h"
@@ -169,7 +171,7 @@ void ReportSiteValue(Run& run, int stackCount, std::string_view text) {
   WriteReportLine(run, 1, SiteReportLine(stackCount, text));
 }
 
-std::string MetersWithDigits(float value) { return Digits(Truncate(value)); }
+std::string MetersWithDigits(float value) { return WholeNumber(value); }
 
 void AskReleaseHeight(Run& run, int stackCount, int stackNumber, float* releaseHeight) {
   *releaseHeight = AskSiteValue(run, kReleaseHeight, stackCount, stackNumber, *releaseHeight);
@@ -178,10 +180,8 @@ void AskReleaseHeight(Run& run, int stackCount, int stackNumber, float* releaseH
 void AskReceptorDistance(Run& run, int stackCount, int stackNumber, int sameBuilding, float* distance) {
   *distance =
       AskSiteValue(run, ReceptorDistanceQuestion(sameBuilding == 1), stackCount, stackNumber, *distance);
-  const int meters = Truncate(*distance);
-  const std::string field = meters <= 999    ? Printf("%3d", meters)
-                            : meters <= 9999 ? Printf("%4d", meters)
-                                             : Printf("%5d", meters);
+  const double meters = std::trunc(static_cast<double>(*distance));
+  const std::string field = WholeNumber(meters, meters <= 999 ? 3 : meters <= 9999 ? 4 : 5);
   ReportSiteValue(run, stackCount, "Distance from the source to the receptor is " + field + " meters.");
 }
 

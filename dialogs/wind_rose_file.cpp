@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "dialogs/user_files.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -186,17 +187,11 @@ const SpeedUnits& UnitsOf(int code) {
 std::string UnitsName(int code) { return std::string(TrimRight(UnitsOf(code).name)); }
 
 bool ReadWindRoseFile(Run& run, std::string_view name, WindRose* rose) {
-  const std::filesystem::path path = WorkPath(run, name);
-  std::error_code error;
-  if (IsBlank(name) || std::filesystem::is_directory(path, error)) return false;
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string text;
+  if (!ReadUserFile(run, name, &text)) return false;
   FileLines file;
+  file.lines = TextLines(text);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    file.lines.push_back(line);
-  }
 
   // Title, identification lines, units, calm and heading.
   if (!TakeLine(&file, &line)) StopForDataLine(run, name, 0, "");
@@ -255,24 +250,10 @@ std::array<std::string, 24> WindRoseFileLines(const WindRose& rose) {
   return lines;
 }
 
-bool WriteWindRoseFile(const Run& run, std::string_view name, const WindRose& rose) {
-  if (IsBlank(name)) return false;
-  const std::filesystem::path path = WorkPath(run, name);
-  // "x": the file is created new and the call fails when it exists.
-  std::FILE* file = std::fopen(path.c_str(), "wx");
-  if (file == nullptr) return false;
-  bool ok = true;
-  for (const std::string& line : WindRoseFileLines(rose)) {
-    ok = std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF && ok;
-  }
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    // A file cut short would not read back; it goes, so that the name can be
-    // used again.
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-  return ok;
+FileSave WriteWindRoseFile(const Run& run, std::string_view name, const WindRose& rose) {
+  std::string text;
+  for (const std::string& line : WindRoseFileLines(rose)) text += line + "\n";
+  return SaveNewFile(run, name, text);
 }
 
 }  // namespace talven

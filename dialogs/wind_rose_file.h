@@ -47,6 +47,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/user_files.h"
 #include "run/run_state.h"
 
 namespace talven {
@@ -97,8 +98,8 @@ struct WindRose {
 bool ReadWindRoseFile(Run& run, std::string_view name, WindRose* rose);
 
 // Creates `name` as a new file (it must not exist) and writes the wind rose
-// into it. Returns false when the file cannot be created or written.
-bool WriteWindRoseFile(const Run& run, std::string_view name, const WindRose& rose);
+// into it; a file that could not be written completely is removed.
+FileSave WriteWindRoseFile(const Run& run, std::string_view name, const WindRose& rose);
 
 // The 24 lines of a saved wind rose file, without line ends.
 std::array<std::string, 24> WindRoseFileLines(const WindRose& rose);

@@ -1,6 +1,7 @@
 #include "report/report_file.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "console/console.h"
 #include "run/terminal.h"
@@ -13,6 +14,21 @@ namespace {
 constexpr std::string_view kFormFeed = "\f";
 
 bool WriteFailed(std::FILE* file) { return file == nullptr || std::ferror(file) != 0; }
+
+// The files the program itself reads or writes in the working directory: a
+// report under one of these names would be overwritten by the run, or
+// would stop the next runs.
+constexpr const char* kOwnFiles[] = {
+    "_NUCLIDES.TMP", "_STACKS.TMP", "TALVEN.CFG",  "NUCS.DAT",    "INDX.DAT",
+    "TABLE2.DAT",    "TABLE3.DAT",  "TABLE7.DAT",  "TABLE21.DAT", "TABLE22.DAT",
+    "TABLEC5.DAT",   "TABLEC6.DAT", "TABLEB2.DAT", "HALFLIFE.DAT", "TREE.DAT",
+    "XMPTCON.DAT",   "XMPTPOS.DAT", "TABLEL4.DAT"};
+
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? path.lexically_normal() : resolved;
+}
 
 }  // namespace
 
@@ -46,6 +62,12 @@ void OpenReportFile(Run& run) {
     ShowText(run, 12, 8, "Type in file name: ");
     std::string name = ReadAnswerLine(run, 40);
     ClearRows(run, 13);
+    if (IsOwnFileName(run, name)) {
+      SoundAlarm(run);
+      ShowText(run, 22, 8, "*** File " + std::string(TrimRight(name)) + " is one of TALVEN's own files.");
+      ShowText(run, 23, 8, "*** Please use a different file name.");
+      continue;
+    }
     std::FILE* file = nullptr;
     bool exists = false;
     if (!IsBlank(name)) {
@@ -67,6 +89,15 @@ void OpenReportFile(Run& run) {
       ShowText(run, 23, 8, "*** Please reenter the file name.");
     }
   }
+}
+
+bool IsOwnFileName(const Run& run, std::string_view name) {
+  if (IsBlank(name)) return false;
+  const std::filesystem::path typed = Resolved(WorkPath(run, name));
+  for (const char* own : kOwnFiles) {
+    if (typed == Resolved(WorkPath(run, own))) return true;
+  }
+  return false;
 }
 
 void StartNewPage(Run& run) {

@@ -24,6 +24,11 @@ void WriteReportLine(Run& run, int keep, std::string_view text);
 // line counter starts at 6.
 void OpenReportFile(Run& run);
 
+// Whether the name (as typed, relative to the working directory) is that of
+// one of the program's own files: the scratch files, the setting file or a
+// reference table. OpenReportFile refuses such a name.
+bool IsOwnFileName(const Run& run, std::string_view name);
+
 // Form feed line, page header, blank line; the counter becomes 5.
 void StartNewPage(Run& run);
 

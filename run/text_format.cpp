@@ -1,5 +1,6 @@
 #include "run/text_format.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -51,5 +52,11 @@ bool IsBlank(std::string_view text) {
 }
 
 std::string Digits(long value) { return Printf("%ld", value); }
+
+std::string WholeNumber(double value, int width) {
+  double whole = std::trunc(value);
+  if (whole == 0.0 || !std::isfinite(whole)) whole = 0.0;
+  return Printf("%*.0f", width, whole);
+}
 
 }  // namespace talven

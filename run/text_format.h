@@ -29,4 +29,9 @@ bool IsBlank(std::string_view text);
 // %2d or %3d by digit count" of the screens and reports).
 std::string Digits(long value);
 
+// A real truncated toward zero to a whole number and written with all its
+// digits, however many ("25" for 25.7, "100000002004087734272" for 1E20),
+// right-justified in at least `width` characters; never a sign for zero.
+std::string WholeNumber(double value, int width = 0);
+
 }  // namespace talven

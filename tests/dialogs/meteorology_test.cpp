@@ -267,7 +267,7 @@ TEST_F(MeteorologyFixture, WindRoseFromFileAsksAgainForAMissingFile) {
   rose.frequency.fill(0.05f);
   rose.speed.fill(10.0f);
   rose.identification[3] = Fit("next door", 48);
-  ASSERT_TRUE(WriteWindRoseFile(run, "MET.DAT", rose));
+  ASSERT_EQ(WriteWindRoseFile(run, "MET.DAT", rose), FileSave::kSaved);
   screen.AddAnswers({"F", "NOFILE.DAT", "MET.DAT", "Y"});
   EnterMeteorology(run);
   EXPECT_EQ(screen.answersLeft(), 0u);

@@ -271,7 +271,13 @@ TEST_F(SiteQuestionsTest, ReportLinesOfDistanceWidthAndFlowRate) {
        2,
        {"999.9", "N"},
        {{1, "Distance from the source to the receptor is 999 meters."}}},
+      // A distance beyond the integers is printed as the number it is.
+      {Question::kDistanceApart,
+       1,
+       {"1E38", "N"},
+       {{1, "Distance from the source to the receptor is 99999996802856924650656260769173209088 meters."}}},
       {Question::kWidth, 1, {"25.7"}, {{1, "Building width 25 meters."}}},
+      {Question::kWidth, 1, {"3E9", "N"}, {{1, "Building width 3000000000 meters."}}},
       {Question::kWidth, 1, {"5"}, {{1, "Building width 5 meters."}}},
       {Question::kWidth, 2, {"1500", "N"}, {{1, "Building width 1500 meters."}}},
       {Question::kFlowRate,

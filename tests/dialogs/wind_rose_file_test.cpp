@@ -204,7 +204,7 @@ TEST_F(WindRoseFileFixture, SavedFileReadsBackWithinItsRounding) {
     rose.frequency[k] = 0.0123456f + 0.00731f * static_cast<float>(k);
     rose.speed[k] = 0.7654321f * static_cast<float>(k + 1);
   }
-  ASSERT_TRUE(WriteWindRoseFile(run, "KEYWIND.DAT", rose));
+  ASSERT_EQ(WriteWindRoseFile(run, "KEYWIND.DAT", rose), FileSave::kSaved);
   WindRose back;
   ASSERT_TRUE(ReadWindRoseFile(run, "KEYWIND.DAT", &back));
   EXPECT_EQ(back.identification, rose.identification);
@@ -220,7 +220,7 @@ TEST_F(WindRoseFileFixture, SavedFileReadsBackWithinItsRounding) {
   for (int units : {kMetersPerSecond, kMilesPerHour}) {
     rose.units = units;
     std::string name = "U" + std::to_string(units) + ".DAT";
-    ASSERT_TRUE(WriteWindRoseFile(run, name, rose));
+    ASSERT_EQ(WriteWindRoseFile(run, name, rose), FileSave::kSaved);
     ASSERT_TRUE(ReadWindRoseFile(run, name, &back));
     EXPECT_EQ(back.units, units);
   }
@@ -229,9 +229,9 @@ TEST_F(WindRoseFileFixture, SavedFileReadsBackWithinItsRounding) {
 TEST_F(WindRoseFileFixture, WritingNeverReplacesAFile) {
   WriteFile("OLD.DAT", {"keep"});
   WindRose rose;
-  EXPECT_FALSE(WriteWindRoseFile(run, "OLD.DAT", rose));
-  EXPECT_FALSE(WriteWindRoseFile(run, "", rose));
-  EXPECT_FALSE(WriteWindRoseFile(run, "NO/SUCH/DIR.DAT", rose));
+  EXPECT_EQ(WriteWindRoseFile(run, "OLD.DAT", rose), FileSave::kNotCreated);
+  EXPECT_EQ(WriteWindRoseFile(run, "", rose), FileSave::kNotCreated);
+  EXPECT_EQ(WriteWindRoseFile(run, "NO/SUCH/DIR.DAT", rose), FileSave::kNotCreated);
   EXPECT_EQ(testing::ReadFile(dir.path() / "OLD.DAT"), "keep\n");
 }
 

@@ -116,5 +116,33 @@ TEST_F(ReportFixture, ExistingAndInvalidNamesAreAskedAgain) {
   Close();
 }
 
+// A report under the name of a scratch file would be overwritten by the
+// problem's records and deleted at the end; under the setting file's name
+// it would stop every later run; a table's name would hide it. Such names,
+// however they are spelled as paths, are refused before anything is made.
+TEST_F(ReportFixture, TheProgramsOwnFileNamesAreRefused) {
+  std::filesystem::create_directory(dir.path() / "sub");
+  const std::vector<std::string> refused = {"_STACKS.TMP", "_NUCLIDES.TMP", "TALVEN.CFG", "./TABLE2.DAT",
+                                            "sub/../_STACKS.TMP"};
+  std::vector<std::string> answers = refused;
+  answers.push_back("REPORT.LIS");
+  screen.AddAnswers(answers);
+  OpenReportFile(run);
+  ASSERT_NE(run.report.file, nullptr);
+  EXPECT_EQ(run.report.fileName, Fit("REPORT.LIS", 40));
+  const auto& shots = screen.snapshots();
+  ASSERT_EQ(shots.size(), refused.size() + 1);
+  for (size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE(refused[i]);
+    EXPECT_EQ(TrimRight(shots[i + 1].rows[22].substr(9)), "*** File " + refused[i] + " is one of TALVEN's own files.");
+    EXPECT_EQ(TrimRight(shots[i + 1].rows[23].substr(9)), "*** Please use a different file name.");
+  }
+  for (const char* made : {"_STACKS.TMP", "_NUCLIDES.TMP", "TALVEN.CFG"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / made)) << made;
+  }
+  EXPECT_FALSE(IsOwnFileName(run, "MY.LIS"));
+  Close();
+}
+
 }  // namespace
 }  // namespace talven
