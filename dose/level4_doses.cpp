@@ -68,6 +68,7 @@ DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
     input.stackCount = stackCount;
     input.stackNumber = s.stack;
     input.receptor.distance = x;
+    input.receptor.dispersion = DispersionFactor(run, stack.sameBuilding, x, fraction, u);
     input.receptor.washoutFactor = WashoutFactor(fraction, u, x, stack.sameBuilding);
     input.receptor.travelTime = TravelTime(x, u);
     input.meat = AverageWindFarm(run, stack.meatFarmDistance, stack.meatFarmHome, x, u);

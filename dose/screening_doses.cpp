@@ -1,5 +1,7 @@
 #include "dose/screening_doses.h"
 
+#include <cmath>
+
 #include "console/console.h"
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
@@ -61,8 +63,9 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
         FactorRecord factor = ReadFactorRecord(factors, record);
         factor.value = Factor(factors, record, factor.value, "whole-body factor", nuclide);
         const float dose = nuclide.secondReal * factor.value;
-        external.r += dose;
-        if (IsIodine(nuclide)) external.s += dose;
+        const double wideDose = static_cast<double>(nuclide.secondReal) * factor.value;
+        external.r.Add(dose, wideDose);
+        if (IsIodine(nuclide)) external.s.Add(dose, wideDose);
         if (DebugReportOn(run, kTableReport)) {
           WriteDebugLine(run, 21, kTableReport, " ");
           WriteDebugLine(run, 1, kTableReport,
@@ -75,7 +78,7 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
           WriteDebugLine(run, 1, kPathReport,
                          Line((levelTwo ? "    Doses for nuclide " : "    External doses for nuclide ") +
                               nuclide.name + "  Stack " + Printf("%2d", s.stack)));
-          WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", dose) + "  "));
+          WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", std::isfinite(dose) ? dose : wideDose) + "  "));
         }
       }
     }
@@ -109,10 +112,11 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
               ? nuclide.secondReal
               : ScreeningConcentration(run, kNoTemperatures, stackCount, s.stack, nuclide.releaseRate,
                                        stack.milkMeatFarmDistance);
-      const float dose = static_cast<float>(static_cast<double>(factor.vegetable) * vegetableConcentration +
-                                            static_cast<double>(factor.milkMeat) * milkMeatConcentration);
-      food.r += dose;
-      if (IsIodine(nuclide)) food.s += dose;
+      const double wideDose = static_cast<double>(factor.vegetable) * vegetableConcentration +
+                              static_cast<double>(factor.milkMeat) * milkMeatConcentration;
+      const float dose = static_cast<float>(wideDose);
+      food.r.Add(dose, wideDose);
+      if (IsIodine(nuclide)) food.s.Add(dose, wideDose);
       if (DebugReportOn(run, kTableReport)) {
         WriteDebugLine(run, 21, kTableReport, " ");
         WriteDebugLine(run, 1, kTableReport, Line("    TABLE7: Nuclide " + nuclide.name));
@@ -126,7 +130,7 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
         WriteDebugLine(
             run, 1, kPathReport,
             Line("    L3 Ingestion dose for nuclide " + nuclide.name + "  Stack " + Printf("%2d", s.stack)));
-        WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", dose) + "  "));
+        WriteDebugLine(run, 1, kPathReport, Line("       WHOLE BODY " + Printf("%10.3E", std::isfinite(dose) ? dose : wideDose) + "  "));
       }
     }
     // A flow rate replaced at a farm (possible only when the receptor itself
@@ -134,8 +138,10 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
     if (run.problem.stack.flowRate != flowRate) WriteStack(stacks, s.stack, run.problem.stack);
   }
   DoseResult total;
-  total.r = food.r + external.r;
-  total.s = food.s + external.s;
+  total.r = food.r;
+  total.r += external.r;
+  total.s = food.s;
+  total.s += external.s;
   return total;
 }
 

@@ -97,7 +97,11 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
 
     ReceptorInput receptor;
     receptor.releaseRate = nuclide.releaseRate;
-    receptor.concentration = nuclide.secondReal;
+    // A 4-byte concentration beyond its range (a huge release rate) is
+    // formed again in 8-byte reals from the receptor's dispersion factor.
+    receptor.concentration = std::isfinite(nuclide.secondReal)
+                                 ? static_cast<double>(nuclide.secondReal)
+                                 : static_cast<double>(nuclide.releaseRate) * input.receptor.dispersion;
     receptor.washoutFactor = input.receptor.washoutFactor;
     receptor.travelTime = input.receptor.travelTime;
     const ReceptorDoses atReceptor = ReceptorPathwayDoses(members, chosenForm.factor, receptor, parameters);
@@ -108,8 +112,8 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
     CheckDose(run, nuclide, ingestion, "ingestion", Table::kTable22);
 
     const double sum = atReceptor.immersion + atReceptor.inhalation + atReceptor.ground + ingestion;
-    doses.r += sum;
-    if (IsIodine(nuclide.name)) doses.s += sum;
+    doses.r.AddRounded(sum);
+    if (IsIodine(nuclide.name)) doses.s.AddRounded(sum);
     WritePathReport(run, nuclide, input.stackNumber, atReceptor, ingestion);
   }
   return doses;

@@ -29,7 +29,7 @@ enum class FarmAir { kScreeningConcentration, kDispersionFactor };
 struct StackDoseInput {
   int stackCount = 0;
   int stackNumber = 0;
-  DosePoint receptor;  // its travel time and washout factor
+  DosePoint receptor;  // its travel time, washout factor and chi/Q
   DosePoint meat;
   DosePoint milk;
   DosePoint vegetables;

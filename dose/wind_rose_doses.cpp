@@ -132,7 +132,7 @@ void WriteFoodNote(Run& run, std::string_view food, int32_t home, const RoseFarm
 // The doses of the nearest receptor of every sector, into the sector report.
 void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogue ask) {
   ProblemState& p = run.problem;
-  std::array<float, kSectors> sectorDose{};
+  std::array<ResultSum, kSectors> sectorDose{};
   for (int m = 1; m <= kSectors; ++m) {
     NuclidesFile nuclides(run);
     StacksFile stacks(run);
@@ -150,6 +150,7 @@ void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogu
       WriteConcentrations(nuclides, s, dispersion);
       StackDoseInput input = InputFor(stackCount, s.stack, farms, ask);
       input.receptor.distance = d;
+      input.receptor.dispersion = dispersion;
       input.receptor.washoutFactor = WashoutFactor(f, u, d, p.stack.sameBuilding);
       input.receptor.travelTime = TravelTime(d, u);
       const bool path = p.pathReport;
@@ -171,7 +172,7 @@ void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogu
   for (int m = 1; m <= kSectors; ++m) {
     WriteDebugLine(run, 1, kSectorReport,
                    Line(std::string(10, ' ') + std::string(SectorName(m)) + std::string(7, ' ') +
-                        Printf("%10.3E", sectorDose[m - 1])));
+                        Printf("%10.3E", sectorDose[m - 1].Value())));
   }
 }
 
@@ -229,6 +230,7 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
       WriteConcentrations(nuclides, s, dispersion);
 
       StackDoseInput input = InputFor(stackCount, s.stack, farms, askTemperatures);
+      input.receptor.dispersion = dispersion;
       const float f = rose.f[mx - 1];
       const float u = rose.u[mx - 1];
       const float d = p.stack.directionDistance[mx - 1];

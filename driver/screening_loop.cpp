@@ -45,11 +45,10 @@ void ShowResultsHeading(Run& run) {
 }
 
 // Level 1 results; returns the screen row of the verdict line.
-int ShowLevelOneResults(Run& run, bool concentration, float* r, float* s, bool* verdict) {
-  *s = *s * 10.0f;
-  *s = *s / 3.0f;
-  *r = RoundToThreeDigits(*r);
-  *s = RoundToThreeDigits(*s);
+int ShowLevelOneResults(Run& run, bool concentration, double* r, double* s, bool* verdict) {
+  *s = ScaleIodineRatio(*s);
+  *r = RoundResult(*r);
+  *s = RoundResult(*s);
   ShowResultsHeading(run);
   WriteReportLine(run, concentration ? 11 : 10, " ");
   WriteReportLine(run, 1, " ");
@@ -59,7 +58,7 @@ int ShowLevelOneResults(Run& run, bool concentration, float* r, float* s, bool* 
   int row = 4;
   if (*r > 1.0f) {
     *verdict = false;
-    std::string sentence = subject + FormatNumber(*r, 1) + " times the allowable amount";
+    std::string sentence = subject + FormatResult(*r, 1) + " times the allowable amount";
     std::string table = concentration ? "given in the concentration table." : "given in the possession table.";
     ShowText(run, row, 8, Line("    " + sentence));
     ShowText(run, row + 1, 8, Line("    " + table));
@@ -70,7 +69,7 @@ int ShowLevelOneResults(Run& run, bool concentration, float* r, float* s, bool* 
   }
   if (*s > 1.0f) {
     *verdict = false;
-    std::string sentence = subject + FormatNumber(*s, 1) + " times the allowable amount of Iodine.";
+    std::string sentence = subject + FormatResult(*s, 1) + " times the allowable amount of Iodine.";
     ShowText(run, row, 8, Line("    " + sentence));
     WriteReportLine(run, 1, " ");
     WriteReportLine(run, 1, Line("        " + sentence));
@@ -80,13 +79,13 @@ int ShowLevelOneResults(Run& run, bool concentration, float* r, float* s, bool* 
 }
 
 // Level 2 to 4 results; returns the screen row of the verdict line.
-int ShowDoseResults(Run& run, float* r, float* s, bool* verdict) {
-  *r = RoundToThreeDigits(*r);
-  *s = RoundToThreeDigits(*s);
+int ShowDoseResults(Run& run, double* r, double* s, bool* verdict) {
+  *r = RoundResult(*r);
+  *s = RoundResult(*s);
   *verdict = *r <= 10.0f && *s <= 3.0f;
   ShowResultsHeading(run);
-  const std::string total = "Effective dose equivalent: " + FormatNumber(*r, 1) + " mrem/yr.";
-  const std::string iodine = "Effective dose equivalent: " + FormatNumber(*s, 1) + " mrem/yr due to Iodine.";
+  const std::string total = "Effective dose equivalent: " + FormatResult(*r, 1) + " mrem/yr.";
+  const std::string iodine = "Effective dose equivalent: " + FormatResult(*s, 1) + " mrem/yr due to Iodine.";
   ShowText(run, 4, 8, Line(total));
   int row = 6;
   if (*s > 0.0f) {
@@ -163,8 +162,8 @@ int Screen(Run& run, const Computations& c) {
   }
   WriteDefaultStacks(run, p.stackCount);
 
-  float r = 0.0f;
-  float s = 0.0f;
+  double r = 0.0;  // the result of the last pass (r = -1.0: Level 1 refused)
+  double s = 0.0;
   bool verdict = true;
   for (;;) {
     WriteLevelHeading(run);

@@ -139,7 +139,7 @@ void ReportConcentrations(Run& run, NuclidesFile& nuclides, const StackNuclides&
 
 // Adds the stack's ratios to the sums (before the 0.25 factor).
 void AddConcentrationRatios(Run& run, NuclidesFile& nuclides, TableFile& limits, const StackNuclides& stack,
-                            float* r, float* s) {
+                            ResultSum* r, ResultSum* s) {
   for (int k = 1; k <= stack.count; ++k) {
     NuclideRecord nuclide = ReadNuclide(nuclides, stack.header + k);
     const float limit = ConcentrationLimit(limits, nuclide);
@@ -151,8 +151,9 @@ void AddConcentrationRatios(Run& run, NuclidesFile& nuclides, TableFile& limits,
       WriteDebugLine(run, 1, kTableReport, " ");
     }
     const float ratio = nuclide.secondReal / limit;
-    *r += ratio;
-    if (nuclide.name.compare(0, 2, "I-") == 0) *s += ratio;
+    const double wideRatio = static_cast<double>(nuclide.secondReal) / limit;
+    r->Add(ratio, wideRatio);
+    if (nuclide.name.compare(0, 2, "I-") == 0) s->Add(ratio, wideRatio);
   }
 }
 
@@ -225,9 +226,9 @@ std::string IndentedLine(int indent, std::string_view text) {
   return Line(line);
 }
 
-void ScreenByConcentration(Run& run, float* r, float* s) {
-  *r = -1.0f;
-  *s = -1.0f;
+void ScreenByConcentration(Run& run, ResultSum* r, ResultSum* s) {
+  *r = ResultSum(-1.0);
+  *s = ResultSum(-1.0);
   ClearScreen(run);
   ShowText(run, 5, 8, "Does anyone live within 3 stack diameters of ANY release point?");
   if (AskYesNo(run, 7)) {
@@ -238,8 +239,8 @@ void ScreenByConcentration(Run& run, float* r, float* s) {
   TableFile limits(run, Table::kXmptCon);
   NuclidesFile nuclides(run);
   const std::vector<StackNuclides> stacks = ListStackNuclides(nuclides);
-  *r = 0.0f;
-  *s = 0.0f;
+  *r = ResultSum();
+  *s = ResultSum();
   const int stackCount = static_cast<int>(stacks.size());
   for (const StackNuclides& stack : stacks) {
     EnterConcentrations(run, nuclides, stack, stackCount);
@@ -247,8 +248,8 @@ void ScreenByConcentration(Run& run, float* r, float* s) {
     ReportConcentrations(run, nuclides, stack, stackCount);
     AddConcentrationRatios(run, nuclides, limits, stack, r, s);
   }
-  *r *= 0.25f;
-  *s *= 0.25f;
+  r->Scale(0.25f);
+  s->Scale(0.25f);
 }
 
 LevelOneResult ScreenLevelOne(Run& run) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/result_sum.h"
 #include "run/run_state.h"
 
 namespace talven {
@@ -18,8 +19,8 @@ namespace talven {
 // (r = -1.0 when the method was refused).
 struct LevelOneResult {
   bool concentrationMethod = true;  // false: possession limits
-  float r = -1.0f;                  // ratio sum
-  float s = -1.0f;                  // its iodine part
+  ResultSum r{-1.0};                // ratio sum
+  ResultSum s{-1.0};                // its iodine part
 };
 
 // The Level 1 entry point: asks the method, writes its report line and runs
@@ -31,7 +32,7 @@ LevelOneResult ScreenLevelOne(Run& run);
 // of all stacks of concentration / limit and *s to the same over the
 // nuclides whose names begin "I-"; both -1.0 when someone lives within 3
 // stack diameters (the method is refused), 0.0 when there are no stacks.
-void ScreenByConcentration(Run& run, float* r, float* s);
+void ScreenByConcentration(Run& run, ResultSum* r, ResultSum* s);
 
 // What the two Level 1 methods share.
 

@@ -162,7 +162,7 @@ void ReviewPossessions(Run& run, NuclidesFile& nuclides, const StackNuclides& st
 
 // The stack's report table, with the limit lookups and the sums.
 void ReportPossessions(Run& run, NuclidesFile& nuclides, TableFile& limits, const StackNuclides& stack,
-                       int indent, float* r, float* s) {
+                       int indent, ResultSum* r, ResultSum* s) {
   WriteReportLine(run, 7, " ");
   WriteReportLine(run, 1, IndentedLine(indent, "          Annual Amount  Physical"));
   WriteReportLine(run, 1, IndentedLine(indent, "Nuclide     (ci/year)      Form  "));
@@ -194,8 +194,9 @@ void ReportPossessions(Run& run, NuclidesFile& nuclides, TableFile& limits, cons
                          " is " + Printf("%10.3E", static_cast<double>(limit)) + "  ");
     }
     const float ratio = nuclide.secondReal / limit;
-    *r += ratio;
-    if (nuclide.name.compare(0, 2, "I-") == 0) *s += ratio;
+    const double wideRatio = static_cast<double>(nuclide.secondReal) / limit;
+    r->Add(ratio, wideRatio);
+    if (nuclide.name.compare(0, 2, "I-") == 0) s->Add(ratio, wideRatio);
   }
   if (changedToGas) {
     WriteReportLine(run, 1, " ");
@@ -206,9 +207,9 @@ void ReportPossessions(Run& run, NuclidesFile& nuclides, TableFile& limits, cons
 
 }  // namespace
 
-void ScreenByPossession(Run& run, float* r, float* s) {
-  *r = -1.0f;
-  *s = -1.0f;
+void ScreenByPossession(Run& run, ResultSum* r, ResultSum* s) {
+  *r = ResultSum(-1.0);
+  *s = ResultSum(-1.0);
   ClearScreen(run);
   ShowText(run, 5, 8, "Is the nearest receptor within 10 meters of ANY release point?");
   if (AskYesNo(run, 7)) {
@@ -224,8 +225,8 @@ void ScreenByPossession(Run& run, float* r, float* s) {
                  "    PRODUCED WITHIN 100 METERS OF A RELEASE POINT.", 10);
     return;
   }
-  *r = 0.0f;
-  *s = 0.0f;
+  *r = ResultSum();
+  *s = ResultSum();
   TableFile limits(run, Table::kXmptPos);
   NuclidesFile nuclides(run);
   const std::vector<StackNuclides> stacks = ListStackNuclides(nuclides);

@@ -13,6 +13,7 @@
 // number 1.
 #pragma once
 
+#include "run/result_sum.h"
 #include "run/run_state.h"
 
 namespace talven {
@@ -22,6 +23,6 @@ namespace talven {
 // nuclides whose names begin "I-" (no scaling); both -1.0 when the method is
 // refused (a receptor within 10 meters or food produced within 100 meters
 // of a release point), 0.0 when there are no stacks.
-void ScreenByPossession(Run& run, float* r, float* s);
+void ScreenByPossession(Run& run, ResultSum* r, ResultSum* s);
 
 }  // namespace talven

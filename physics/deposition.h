@@ -27,8 +27,9 @@ bool IsCarbon(std::string_view name);
 // The washout term [m/day] of rain at a point with air concentration c
 // [Ci/m3] of a nuclide released at q [Ci/s], for the point's washout factor
 // [s/m2]: RAINRT x 6.912 x q x washoutFactor / (c x 3.141593), the
-// numerator in 4-byte reals and the result rounded to a 4-byte real. With
-// c = 0 (nothing released) the term is 0 instead of 0 / 0.
+// numerator in 4-byte reals (in 8-byte reals when a q near the top of the
+// 4-byte range would take it beyond) and the result rounded to a 4-byte
+// real. With c = 0 (nothing released) the term is 0 instead of 0 / 0.
 float WashoutTerm(float q, float washoutFactor, double c, const Level4Parameters& p);
 
 // The deposition velocity [m/day] of a chain member: VDEPN for a noble gas

@@ -41,7 +41,7 @@ struct PathwayMember {
 // The receptor as seen by one nuclide.
 struct ReceptorInput {
   float releaseRate = 0;    // Q [Ci/s] of the nuclide
-  float concentration = 0;  // C [Ci/m3] of the nuclide at the receptor
+  double concentration = 0;  // C [Ci/m3] of the nuclide at the receptor
   float washoutFactor = 0;  // [s/m2]: wind fraction / (U x); 0 on the same building
   float travelTime = 0;     // [days] from the source to the receptor
 };

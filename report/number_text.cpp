@@ -1,5 +1,6 @@
 #include "report/number_text.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,37 @@ std::string FormatNumber(float value, int decimals) {
     if (std::string(text).size() > 10) return std::string(10, '*');
   }
   return text;
+}
+
+namespace {
+
+bool IsSingle(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
+
+}  // namespace
+
+std::string FormatResult(double value, int decimals) {
+  if (IsSingle(value)) return FormatNumber(static_cast<float>(value), decimals);
+  const int d = (decimals >= 0 && decimals <= 3) ? decimals : 3;
+  char text[64];
+  std::snprintf(text, sizeof text, "%#10.*E", d, std::isfinite(value) ? value : DBL_MAX);
+  return text;
+}
+
+double RoundResult(double value) {
+  if (IsSingle(value)) return RoundToThreeDigits(static_cast<float>(value));
+  if (!std::isfinite(value)) return value;
+  char text[32];
+  std::snprintf(text, sizeof text, "%9.2E", value);
+  return std::strtod(text, nullptr);
+}
+
+double ScaleIodineRatio(double s) {
+  if (IsSingle(s)) {
+    float scaled = static_cast<float>(s) * 10.0f;
+    scaled = scaled / 3.0f;
+    if (std::isfinite(scaled)) return scaled;
+  }
+  return s * 10.0 / 3.0;
 }
 
 float RoundToThreeDigits(float value) {

@@ -17,4 +17,16 @@ std::string FormatNumber(float value, int decimals);
 // and reading it back does; unchanged when it cannot be printed that way.
 float RoundToThreeDigits(float value);
 
+// A level's result (a ratio sum or a dose, run/result_sum.h) written and
+// rounded like a 4-byte real when it is one, and beyond the 4-byte range
+// still as a number: FormatResult in the exponent form FormatNumber gives a
+// value above its upper bound (%10.dE), RoundResult to three significant
+// digits in 8-byte reals.
+std::string FormatResult(double value, int decimals);
+double RoundResult(double value);
+
+// The Level 1 iodine scaling s x 10 / 3 (first times 10, then divided by 3),
+// in 4-byte reals where the result stays in their range.
+double ScaleIodineRatio(double s);
+
 }  // namespace talven

@@ -32,7 +32,12 @@ struct ConcentrationFixture : ::testing::Test, testing::RunFixture {
   // Runs the concentration screening; returns the exit status when the run
   // was stopped, -1 otherwise.
   int Screen(float* r, float* s) {
-    return testing::ExitStatusOf(run, [&] { ScreenByConcentration(run, r, s); });
+    // The results as 4-byte reals, the form every ordinary result has.
+    ResultSum rSum, sSum;
+    const int status = testing::ExitStatusOf(run, [&] { ScreenByConcentration(run, &rSum, &sSum); });
+    *r = static_cast<float>(rSum.Value());
+    *s = static_cast<float>(sSum.Value());
+    return status;
   }
 };
 

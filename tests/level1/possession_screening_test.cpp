@@ -29,7 +29,12 @@ struct PossessionFixture : ::testing::Test, testing::RunFixture {
   }
 
   int Screen(float* r, float* s) {
-    return testing::ExitStatusOf(run, [&] { ScreenByPossession(run, r, s); });
+    // The results as 4-byte reals, the form every ordinary result has.
+    ResultSum rSum, sSum;
+    const int status = testing::ExitStatusOf(run, [&] { ScreenByPossession(run, &rSum, &sSum); });
+    *r = static_cast<float>(rSum.Value());
+    *s = static_cast<float>(sSum.Value());
+    return status;
   }
 };
 
