@@ -98,6 +98,11 @@ std::string ReadKeyboardLine(Run& run) {
   std::string line;
   if (!run.terminal->ReadLine(&line)) EndOfInput(run);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A control character typed into an answer would reach the screen and the
+  // report as it is; it counts as a blank.
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
   return line;
 }
 

@@ -44,7 +44,8 @@ void ReportMissingFile(Run& run, std::string_view name);
 // line, whose content is ignored.
 void WaitForEnter(Run& run, int row, int column);
 
-// Reads one keyboard line; the end of the input ends the run (EndOfInput).
+// Reads one keyboard line, control characters (a tab, an escape) taken as
+// blanks; the end of the input ends the run (EndOfInput).
 std::string ReadKeyboardLine(Run& run);
 
 // Reads one keyboard line cut or blank-padded to `length` characters.

@@ -20,7 +20,8 @@ inline constexpr std::uintmax_t kMaxUserFileBytes = 1 << 20;
 bool ReadUserFile(const Run& run, std::string_view name, std::string* text);
 
 // The lines of a text, without their line ends (a carriage return before
-// the line feed goes too); a last line without a line end counts.
+// the line feed goes too); a last line without a line end counts. Control
+// characters (a tab, a NUL) count as blanks, so that none reaches a report.
 std::vector<std::string> TextLines(std::string_view text);
 
 enum class FileSave {

@@ -134,6 +134,14 @@ TEST(TruncateTest, TowardZeroWithoutOverflow) {
   EXPECT_EQ(Truncate(-1.0E30f), -2147483647 - 1);
 }
 
+// A control character typed into an answer (an escape sequence pasted in, a
+// tab) reaches neither the screen nor the report: it counts as a blank.
+TEST_F(ConsoleFixture, ControlCharactersInAnAnswerAreBlanks) {
+  screen.AddAnswers({std::string("ACME\x1b[2J\tLABS\r"), std::string("A\0B", 3)});
+  EXPECT_EQ(ReadKeyboardLine(run), "ACME [2J LABS");
+  EXPECT_EQ(ReadKeyboardLine(run), "A B");
+}
+
 TEST_F(ConsoleFixture, EndOfInputBeforeTheReportStopsTheRun) {
   ASSERT_EQ(testing::ExitStatusOf(run, [&] { ReadKeyboardLine(run); }), kExitAbnormal)
       << "the end of the input must stop the run";

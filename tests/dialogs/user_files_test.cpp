@@ -38,10 +38,16 @@ TEST_F(UserFilesTest, ReadsOnlySmallRegularFiles) {
 
 TEST(TextLinesTest, SplitsAtLineEnds) {
   struct Case {
-    const char* text;
+    std::string_view text;
     std::vector<std::string> lines;
   } cases[] = {
-      {"", {}}, {"\n", {""}}, {"a\nb", {"a", "b"}}, {"a\r\nb\r\n", {"a", "b"}}, {"a\n\nb\n", {"a", "", "b"}},
+      {"", {}},
+      {"\n", {""}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      // Control characters count as blanks.
+      {std::string_view("x\ty\0z\x1b", 6), {"x y z "}},
   };
   for (const Case& c : cases) EXPECT_EQ(TextLines(c.text), c.lines) << c.text;
 }
