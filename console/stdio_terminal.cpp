@@ -31,6 +31,10 @@ class AnsiTerminal : public Terminal {
       size_t room = static_cast<size_t>(kScreenColumns - column_);
       std::string shown(text.substr(0, room));
       std::fwrite(shown.data(), 1, shown.size(), stdout);
+      // The rest of the row is erased. Not after a text that reaches the
+      // last column: a terminal 80 columns wide keeps its cursor on that
+      // column and would erase the text's last character.
+      if (shown.size() < room) std::fputs("\x1b[K", stdout);
       ++row_;
       if (row_ < kScreenRows) std::printf("\x1b[%d;1H", row_ + 1);
     }
