@@ -261,9 +261,10 @@ class TranscriptTerminal : public Terminal {
 std::string TerminalSizeNote(int rows, int columns) {
   if (rows <= 0 || columns <= 0) return "";
   if (rows >= kScreenRows && columns >= kScreenColumns) return "";
-  return Printf("talven: this terminal has %d rows and %d columns; the screens need %d rows and %d columns,\n"
-                "talven: so parts of them will not show. Going on.\n",
-                rows, columns, kScreenRows, kScreenColumns);
+  return Printf(
+      "talven: this terminal has %d rows and %d columns; the screens need %d rows and %d columns,\n"
+      "talven: so parts of them will not show. Going on.\n",
+      rows, columns, kScreenRows, kScreenColumns);
 }
 
 std::unique_ptr<Terminal> MakeStdioTerminal() {

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  talven::RunDate date = talven::ClockDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                           local.tm_hour, local.tm_min);
+  talven::RunDate date =
+      talven::ClockDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
   std::unique_ptr<talven::Terminal> terminal = talven::MakeStdioTerminal();
   int status = 0;
   if (record != nullptr) {
@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
   if (record != nullptr) {
     bool failed = std::ferror(record) != 0;
     if (std::fclose(record) != 0) failed = true;
-    if (failed) std::cerr << "talven: the answer file " << command.recordFile << " could not be written completely.\n";
+    if (failed) {
+      std::cerr << "talven: the answer file " << command.recordFile << " could not be written completely.\n";
+    }
   }
   return status;
 }

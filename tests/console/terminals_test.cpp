@@ -167,7 +167,8 @@ TEST(TerminalSizeNoteTest, OnlyASmallerTerminalIsNamed) {
     std::string note = TerminalSizeNote(c.rows, c.columns);
     EXPECT_EQ(!note.empty(), c.note) << c.rows << " x " << c.columns;
     if (c.note) {
-      EXPECT_NE(note.find(Printf("has %d rows and %d columns", c.rows, c.columns)), std::string::npos) << note;
+      EXPECT_NE(note.find(Printf("has %d rows and %d columns", c.rows, c.columns)), std::string::npos)
+          << note;
       EXPECT_NE(note.find("need 26 rows and 80 columns"), std::string::npos) << note;
     }
   }

@@ -12,6 +12,7 @@ namespace {
 // One stack of CS-137, H-3 and CO-60 typed with a refused name between;
 // the first nuclide renamed in the review; Level 2 with a refused release
 // rate number and one rate changed.
+// clang-format off
 const std::vector<std::string> kAnswers = {
     "", "CLEAN SCREENS", "ACME LABS", "ACME FACILITY", "1 MAIN ST", "J. DOE", "555-0100", "REPORT.LIS",
     "N", "K", "cs-137", "h-3", "xx-999", "co-60", "",  // 8-14: names, one refused
@@ -19,6 +20,7 @@ const std::vector<std::string> kAnswers = {
     "N", "2", "Y", "1e-3", "0.1", "0.1",                // 21-26: Level 2, curies per year
     "N", "5", "1", "2e-3", "Y",                         // 27-31: number 5 refused, rate 1 changed
     "20", "5", "100", "Y", "", "N"};                    // 32-37: site, wind, results, no higher level
+// clang-format on
 
 // Row `row` of the screen as it was when answer `answer` was asked for.
 std::string RowAt(const testing::RunOutcome& run, size_t answer, int row) {
@@ -55,7 +57,8 @@ TEST(CleanScreensTest, RowsHoldOnlyTheirLastText) {
       {"", 29, 23, "         *** Value must be between 1 and   3."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RowAt(run, c.answer, c.row), Whole(c.shown)) << c.what << " (answer " << c.answer << ", row " << c.row << ")";
+    EXPECT_EQ(RowAt(run, c.answer, c.row), Whole(c.shown))
+        << c.what << " (answer " << c.answer << ", row " << c.row << ")";
   }
 }
 

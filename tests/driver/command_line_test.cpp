@@ -22,7 +22,10 @@ TEST(CommandLineTest, Arguments) {
       {{"--version"}, Action::kVersion, "", ""},
       {{"--record", "A", "--version"}, Action::kVersion, "", ""},
       {{"--help", "--version"}, Action::kHelp, "", ""},
-      {{"--version", "extra"}, Action::kRefuse, "", "unexpected argument 'extra' (talven takes no file names)"},
+      {{"--version", "extra"},
+       Action::kRefuse,
+       "",
+       "unexpected argument 'extra' (talven takes no file names)"},
       {{"--bogus"}, Action::kRefuse, "", "unknown option '--bogus'"},
       {{"-"}, Action::kRefuse, "", "unknown option '-'"},
       {{"REPORT.LIS"}, Action::kRefuse, "", "unexpected argument 'REPORT.LIS' (talven takes no file names)"},
@@ -51,15 +54,19 @@ TEST(CommandLineTest, VersionTextNamesTheTableSet) {
   complete.nameCount = 833;
   complete.sha256 = std::string(64, 'a');
   EXPECT_EQ(VersionText(folder, complete),
-            "talven " TALVEN_VERSION "\n"
+            "talven " TALVEN_VERSION
+            "\n"
             "reference tables: /opt/talven/share/talven/tables (installed tables)\n"
             "  833 nuclide names\n"
-            "  SHA-256 of the fifteen files: " + std::string(64, 'a') + "\n");
+            "  SHA-256 of the fifteen files: " +
+                std::string(64, 'a') + "\n");
   TableSetIdentity partial;
   partial.missing = {"TABLE2.DAT", "TREE.DAT"};
-  EXPECT_EQ(VersionText(folder, partial), "talven " TALVEN_VERSION "\n"
-                                          "reference tables: /opt/talven/share/talven/tables (installed tables)\n"
-                                          "  missing: TABLE2.DAT TREE.DAT\n");
+  EXPECT_EQ(VersionText(folder, partial),
+            "talven " TALVEN_VERSION
+            "\n"
+            "reference tables: /opt/talven/share/talven/tables (installed tables)\n"
+            "  missing: TABLE2.DAT TREE.DAT\n");
 }
 
 }  // namespace

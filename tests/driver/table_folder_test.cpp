@@ -86,7 +86,8 @@ TEST(TableFolderTest, TablesElsewhereGiveTheSameReportAndFilesStayInTheWorkingDi
   EXPECT_EQ(status, 0) << screen.Dump();
   EXPECT_EQ(testing::ReadFile(work.path() / "REPORT.LIS"), here.report);
   std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(work.path())) left.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(work.path()))
+    left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"REPORT.LIS"});  // scratch files deleted, no tables copied
   EXPECT_FALSE(fs::exists(tables.path() / "REPORT.LIS"));
 }
