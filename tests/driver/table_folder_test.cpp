@@ -69,27 +69,31 @@ TEST(TableFolderTest, InstalledFolderIsFoundFromTheExecutable) {
   EXPECT_EQ(InstalledTableFolder(fs::path(), "../share/talven/tables"), fs::path());
 }
 
-// The Level 2 run of the golden scenario level2_complies.
 std::vector<std::string> LevelTwoAnswers() {
   return testing::ReadAnswerFile(testing::GoldenDir() / "level2_complies" / "answers.txt");
 }
 
-TEST(TableFolderTest, TablesElsewhereGiveTheSameReportAndFilesStayInTheWorkingDirectory) {
-  testing::RunOutcome here = testing::RunScripted(LevelTwoAnswers());
-  ASSERT_EQ(here.exitStatus, 0);
-
-  testing::TempDir work;
-  testing::TempDir tables;
-  testing::CopyTables(testing::FixtureTables(), tables.path());
-  VirtualScreen screen(LevelTwoAnswers());
-  int status = RunProgram(screen, work.path(), tables.path(), testing::TestDate(), Settings{});
-  EXPECT_EQ(status, 0) << screen.Dump();
-  EXPECT_EQ(testing::ReadFile(work.path() / "REPORT.LIS"), here.report);
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(work.path()))
-    left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"REPORT.LIS"});  // scratch files deleted, no tables copied
-  EXPECT_FALSE(fs::exists(tables.path() / "REPORT.LIS"));
+TEST(TableFolderTest, TablesElsewhereGiveTheGoldenReportsAndFilesStayInTheWorkingDirectory) {
+  // Levels 2, 3 and 4: every computation reads its tables from the folder.
+  for (const char* scenario :
+       {"level2_complies", "level3_then_level4_farm_match", "level4_tritium_carbon14"}) {
+    SCOPED_TRACE(scenario);
+    const fs::path golden = testing::GoldenDir() / scenario;
+    testing::TempDir work;
+    testing::TempDir tables;
+    testing::CopyTables(testing::FixtureTables(), tables.path());
+    VirtualScreen screen(testing::ReadAnswerFile(golden / "answers.txt"));
+    int status = RunProgram(screen, work.path(), tables.path(), testing::TestDate(), Settings{});
+    EXPECT_EQ(status, 0) << screen.Dump();
+    EXPECT_EQ(screen.answersLeft(), 0u);
+    EXPECT_EQ(testing::ReadFile(work.path() / "REPORT.LIS"), testing::ReadFile(golden / "report.txt"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work.path())) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"REPORT.LIS"});  // scratch files deleted, no tables copied
+    EXPECT_FALSE(fs::exists(tables.path() / "REPORT.LIS"));
+  }
 }
 
 TEST(TableFolderTest, AMissingTableIsReportedFromTheChosenFolder) {
