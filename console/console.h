@@ -19,8 +19,9 @@ void PositionCursor(Run& run, int row, int column);
 // puts the cursor one blank column after the text: (row, column + size + 2).
 void ShowText(Run& run, int row, int column, std::string_view text);
 
-// Blanks rows `row` to 25 (77 blanks each, from column 0) and puts the cursor
-// at (row, 0). A row greater than 25 only moves the cursor.
+// Blanks rows `row` to 25 (a line of 77 blanks from column 0 on each, which
+// clears the whole row) and puts the cursor at (row, 0). A row greater than
+// 25 only moves the cursor.
 void ClearRows(Run& run, int row);
 
 // Clears the whole console.

@@ -30,6 +30,9 @@ void VirtualScreen::NewLine() {
 
 void VirtualScreen::WriteLine(std::string_view text) {
   Put(text);
+  // The rest of the row is blanked, as the terminal does: nothing of a
+  // longer earlier text or of an earlier answer stays behind the new text.
+  if (row_ < kScreenRows) rows_[row_].replace(column_, kScreenColumns - column_, kScreenColumns - column_, ' ');
   NewLine();
   size_t end = text.find_last_not_of(' ');
   if (end != std::string_view::npos) transcript_.emplace_back(text.substr(0, end + 1));

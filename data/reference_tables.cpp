@@ -10,7 +10,7 @@ namespace talven {
 
 TableFile::TableFile(Run& run, Table table) : run_(run), table_(table) {
   const char* name = InfoOf(table).fileName;
-  const std::filesystem::path path = WorkPath(run, name);
+  const std::filesystem::path path = TablePath(run, name);
   std::ifstream in(path, std::ios::binary);
   if (!in) StopForMissingTable(run, name);
   std::shared_ptr<const std::vector<uint8_t>>& cached = run.tableCache.bytes[static_cast<size_t>(table)];
@@ -61,7 +61,7 @@ std::span<const uint8_t> TableFile::Record(int n) {
 
 bool TableExists(const Run& run, Table table) {
   std::error_code error;
-  return std::filesystem::is_regular_file(WorkPath(run, InfoOf(table).fileName), error);
+  return std::filesystem::is_regular_file(TablePath(run, InfoOf(table).fileName), error);
 }
 
 namespace {

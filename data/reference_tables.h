@@ -1,4 +1,5 @@
-// Reading the binary reference tables of the working directory. A table is
+// Reading the binary reference tables from the run's table folder
+// (TablePath: the working directory unless another was chosen). A table is
 // opened by the procedure that needs it; a missing file ends the run
 // (StopForMissingTable), and so does a damaged one (StopForDamagedTable,
 // naming the file and the record) instead of being read:
@@ -67,7 +68,7 @@ class TableSession {
   Run& run_;
 };
 
-// Whether a table file exists in the working directory.
+// Whether a table file exists in the run's table folder.
 bool TableExists(const Run& run, Table table);
 
 // Typed reads of one record.

@@ -245,11 +245,12 @@ RunDate ClockDate(int year, int month, int day, int hour, int minute) {
   return date;
 }
 
-int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const RunDate& date,
-               const Settings& settings, const Computations& computations) {
+int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const std::filesystem::path& tableDir,
+               const RunDate& date, const Settings& settings, const Computations& computations) {
   Run run;
   run.terminal = &terminal;
   run.workDir = workDir;
+  run.tableDir = tableDir;
   run.settings = settings;
   run.problem.date = date;
   try {
@@ -257,6 +258,11 @@ int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const R
   } catch (const RunStopped& stopped) {
     return FinishStoppedRun(run, stopped);
   }
+}
+
+int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const RunDate& date,
+               const Settings& settings, const Computations& computations) {
+  return RunProgram(terminal, workDir, workDir, date, settings, computations);
 }
 
 }  // namespace talven

@@ -29,9 +29,14 @@ Computations DefaultComputations();
 void GatherLevelInputs(Run& run);
 
 // One whole run, from the introductory screen to the closed report, on the
-// given console and working directory. Returns the exit status: 0 after a
-// normal end, non-zero when the run stopped early or the report could not
-// be written.
+// given console and working directory, with the reference tables read from
+// `tableDir`. Returns the exit status: 0 after a normal end, non-zero when
+// the run stopped early or the report could not be written.
+int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const std::filesystem::path& tableDir,
+               const RunDate& date, const Settings& settings,
+               const Computations& computations = DefaultComputations());
+
+// The same with the reference tables in the working directory.
 int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const RunDate& date,
                const Settings& settings, const Computations& computations = DefaultComputations());
 

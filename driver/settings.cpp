@@ -24,16 +24,25 @@ bool LoadSettings(const std::filesystem::path& workDir, Settings* settings, std:
     if (first == std::string::npos || line[first] == '#') continue;
     size_t equals = line.find('=');
     std::string key = equals == std::string::npos ? "" : std::string(TrimRight(line.substr(first, equals - first)));
-    if (key != "PRIVILEGED_COMPANY") {
-      *error = Printf("%s line %d: not a setting (expected PRIVILEGED_COMPANY=name).", kSettingsFile, number);
+    std::string value = equals == std::string::npos ? "" : std::string(TrimRight(line.substr(equals + 1)));
+    if (key == "PRIVILEGED_COMPANY") {
+      if (value.size() > 48) {
+        *error = Printf("%s line %d: the company name is longer than 48 characters.", kSettingsFile, number);
+        return false;
+      }
+      settings->privilegedCompany = value;
+    } else if (key == "TABLE_DIR") {
+      size_t start = value.find_first_not_of(" \t");
+      if (start == std::string::npos) {
+        *error = Printf("%s line %d: TABLE_DIR names no folder.", kSettingsFile, number);
+        return false;
+      }
+      settings->tableDir = value.substr(start);
+    } else {
+      *error = Printf("%s line %d: not a setting (expected PRIVILEGED_COMPANY=name or TABLE_DIR=folder).",
+                      kSettingsFile, number);
       return false;
     }
-    std::string value(TrimRight(line.substr(equals + 1)));
-    if (value.size() > 48) {
-      *error = Printf("%s line %d: the company name is longer than 48 characters.", kSettingsFile, number);
-      return false;
-    }
-    settings->privilegedCompany = value;
   }
   return true;
 }

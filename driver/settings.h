@@ -2,8 +2,11 @@
 // optional; without it every setting keeps its default. Lines:
 //   # a comment
 //   PRIVILEGED_COMPANY=ZIR MOLT
-// The value is everything after the "=" (leading blanks count, as they do
-// when the company name is compared; trailing blanks do not).
+//   TABLE_DIR=/srv/talven/tables
+// The company name is everything after the "=" (leading blanks count, as
+// they do when the company name is compared; trailing blanks do not). The
+// table folder is used when the working directory holds no reference
+// tables; a relative name is taken from the working directory.
 #pragma once
 
 #include <filesystem>

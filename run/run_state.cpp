@@ -10,4 +10,8 @@ std::filesystem::path WorkPath(const Run& run, std::string_view name) {
   return run.workDir / path;
 }
 
+std::filesystem::path TablePath(const Run& run, std::string_view fileName) {
+  return (run.tableDir.empty() ? run.workDir : run.tableDir) / std::string(fileName);
+}
+
 }  // namespace talven

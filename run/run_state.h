@@ -26,9 +26,10 @@ struct RunDate {
   int minute = 0;  // 0..59
 };
 
-// The program's one setting.
+// The program's settings (TALVEN.CFG).
 struct Settings {
   std::string privilegedCompany = "ZIR MOLT";  // company name of the privileged user
+  std::string tableDir;  // folder of the reference tables when the working directory holds none; "" not set
 };
 
 // The compliance report file, owned by the report writer.
@@ -122,6 +123,7 @@ struct TableCache {
 struct Run {
   Terminal* terminal = nullptr;       // the console
   std::filesystem::path workDir;      // working directory: every file name is taken relative to it
+  std::filesystem::path tableDir;     // folder the reference tables are read from; empty: workDir
   Settings settings;
   ReportState report;
   DebugReportState debug;
@@ -133,5 +135,9 @@ struct Run {
 // The working-directory path of a file name as the user or the program gives
 // it (trailing blanks removed; an absolute name stays as it is).
 std::filesystem::path WorkPath(const Run& run, std::string_view name);
+
+// The path of a reference table file: in the run's table folder (chosen once
+// at start-up), or in the working directory when none was chosen.
+std::filesystem::path TablePath(const Run& run, std::string_view fileName);
 
 }  // namespace talven

@@ -21,8 +21,9 @@ class Terminal {
   virtual void MoveCursor(int row, int column) = 0;
 
   // Writes the text at the cursor as one output line (the part beyond
-  // column 79 is not shown); the cursor then stands at the start of the next
-  // row. The buffer is taller than the screen: after the bottom row the
+  // column 79 is not shown) and blanks the rest of the row, so that no tail
+  // of a longer earlier text or of an earlier answer stays behind it; the
+  // cursor then stands at the start of the next row. The buffer is taller than the screen: after the bottom row the
   // cursor is below the screen, nothing scrolls and nothing more is shown
   // until the cursor is moved.
   virtual void WriteLine(std::string_view text) = 0;

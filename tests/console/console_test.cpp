@@ -87,11 +87,13 @@ TEST_F(ConsoleFixture, CursorStaysWhenTargetIsOffScreen) {
   EXPECT_EQ(screen.Row(5).substr(9), std::string(71, 'x'));  // cut at the right edge
 }
 
-TEST_F(ConsoleFixture, ClearRowsBlanksSeventySevenColumnsFromTheRow) {
+TEST_F(ConsoleFixture, ClearRowsBlanksWholeRowsFromTheRow) {
   for (int r = 0; r < kScreenRows; ++r) ShowText(run, r, 0, std::string(79, 'z'));
   ClearRows(run, 20);
   EXPECT_EQ(screen.RowText(19), " " + std::string(79, 'z'));
-  for (int r = 20; r < kScreenRows; ++r) EXPECT_EQ(screen.Row(r), std::string(77, ' ') + "zzz") << r;
+  // The 77 blanks of each line and the erased rest of the row: nothing of
+  // the longer text stays in columns 77 to 79.
+  for (int r = 20; r < kScreenRows; ++r) EXPECT_EQ(screen.Row(r), std::string(80, ' ')) << r;
   EXPECT_EQ(screen.cursorRow(), 20);
   EXPECT_EQ(screen.cursorColumn(), 0);
   ClearRows(run, 26);  // nothing blanked

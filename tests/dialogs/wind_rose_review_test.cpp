@@ -93,6 +93,19 @@ TEST(WindRoseReview, ChoosingTheValueToChange) {
   EXPECT_EQ(r.At(10, 0, 0), " Percent calm: 0.190");
 }
 
+TEST(WindRoseReview, ShorterTextsLeaveNoTailOfLongerAnswers) {
+  // A long "no", a refused number, then the calm changed.
+  Review r(Rose(0.2f, 0.05f), {"nope, change it", "17", "0", "0.2", "Y"});
+  EXPECT_EQ(r.screen.answersLeft(), 0u);
+  const auto& shots = r.screen.snapshots();
+  // The blanks over the yes/no prompt take its answer with them.
+  EXPECT_EQ(shots.at(1).rows[15], std::string(80, ' '));
+  EXPECT_EQ(shots.at(1).rows[13], Fit("         Type in the NUMBER of the one you want to change (0 for calm):", 80));
+  // Asked again: the refused 17 is gone from the prompt's row.
+  EXPECT_EQ(shots.at(2).rows[13], Fit("         Type in the NUMBER of the one you want to change (0 for calm):", 80));
+  EXPECT_EQ(shots.at(3).rows[15], Fit("         Please type in the percentage CALM (ex. .125 for 12.5%):", 80));
+}
+
 TEST(WindRoseReview, RetypingTheOldValueStillCountsAsAChange) {
   Review r(Rose(0.2f, 0.05f), {"N", "3", "0.05", "3", "Y"});
   EXPECT_EQ(r.screen.answersLeft(), 0u);

@@ -21,14 +21,19 @@ TEST(SettingsTest, FileLines) {
   struct Case {
     const char* text;
     bool ok;
-    const char* company;  // when ok
+    const char* company;   // when ok
+    const char* tableDir;  // when ok
   } cases[] = {
-      {"# comment\nPRIVILEGED_COMPANY=ACME LABS\n", true, "ACME LABS"},
-      {"PRIVILEGED_COMPANY= LEADING BLANK   \r\n", true, " LEADING BLANK"},
-      {"\n\n", true, "ZIR MOLT"},
-      {"COMPANY=X\n", false, ""},
-      {"PRIVILEGED_COMPANY\n", false, ""},
-      {"PRIVILEGED_COMPANY=0123456789012345678901234567890123456789012345678\n", false, ""},
+      {"# comment\nPRIVILEGED_COMPANY=ACME LABS\n", true, "ACME LABS", ""},
+      {"PRIVILEGED_COMPANY= LEADING BLANK   \r\n", true, " LEADING BLANK", ""},
+      {"\n\n", true, "ZIR MOLT", ""},
+      {"TABLE_DIR=/srv/talven/tables\n", true, "ZIR MOLT", "/srv/talven/tables"},
+      {"TABLE_DIR =  ../my tables  \r\nPRIVILEGED_COMPANY=X\n", true, "X", "../my tables"},
+      {"TABLE_DIR=\n", false, "", ""},
+      {"TABLE_DIR\n", false, "", ""},
+      {"COMPANY=X\n", false, "", ""},
+      {"PRIVILEGED_COMPANY\n", false, "", ""},
+      {"PRIVILEGED_COMPANY=0123456789012345678901234567890123456789012345678\n", false, "", ""},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -38,6 +43,7 @@ TEST(SettingsTest, FileLines) {
     EXPECT_EQ(LoadSettings(dir.path(), &settings, &error), c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(settings.privilegedCompany, c.company);
+      EXPECT_EQ(settings.tableDir, c.tableDir) << c.text;
     } else {
       EXPECT_NE(error.find("TALVEN.CFG line"), std::string::npos) << error;
     }

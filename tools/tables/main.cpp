@@ -34,7 +34,9 @@ const char kUsage[] =
     "       talven-tables import REFDATA SRC  import the public reference figures of REFDATA\n"
     "                                     into the fifteen .tbl sources of SRC\n"
     "       talven-tables --help          show this text\n"
-    "The source format is described in tools/tables/FORMAT.md.\n";
+    "       talven-tables --version       show the version\n"
+    "The source format is described in tools/tables/FORMAT.md.\n"
+    "Exit status: 0 success, 1 errors found, 2 a wrong command line.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "talven-tables: %s\n%s", problem, kUsage);
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (command == "--version") {
+    if (args.size() != 1) return Usage("--version takes no operands");
+    std::puts("talven-tables " TALVEN_VERSION);
+    return 0;
+  }
   const size_t operands = args.size() - 1;
   if (command == "build") return operands == 2 ? Build(args[1], args[2]) : Usage("build takes SRC and DIR");
   if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
@@ -118,5 +125,6 @@ int main(int argc, char** argv) {
     return Usage("check takes DIR");
   }
   if (command == "derive") return operands == 1 ? Derive(args[1]) : Usage("derive takes SRC");
+  if (!command.empty() && command[0] == '-') return Usage(("unknown option '" + command + "'").c_str());
   return Usage(("unknown command '" + command + "'").c_str());
 }

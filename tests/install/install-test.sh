@@ -1,0 +1,83 @@
+#!/bin/sh
+# Installs a build into a temporary prefix and runs the installed program
+# from an empty directory: what was installed, --help, --version, the table
+# folder named in the environment, the manual pages, and a scripted Level 2
+# run on the installed tables.
+#   install-test.sh BUILD_DIR CMAKE
+set -eu
+build=$1
+cmake=$2
+source=$(cd "$(dirname "$0")/../.." && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/talven-install-XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "install test: $*" >&2
+  exit 1
+}
+
+prefix=$tmp/prefix
+"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || {
+  cat "$tmp/install.log" >&2
+  fail "cmake --install failed"
+}
+talven=$prefix/bin/talven
+share=$prefix/share/talven/tables
+[ -x "$talven" ] || fail "bin/talven not installed"
+[ -x "$prefix/bin/talven-tables" ] || fail "bin/talven-tables not installed"
+tables="NUCS INDX TABLE2 TABLE3 TABLE7 TABLE21 TABLE22 TABLEC5 TABLEC6 TABLEB2 HALFLIFE TREE XMPTCON XMPTPOS TABLEL4"
+for t in $tables; do
+  cmp -s "$build/run/$t.DAT" "$share/$t.DAT" || fail "$t.DAT not installed as built"
+done
+for notice in "$source"/tables/*.md "$source"/tables/LICENSE*; do
+  [ -f "$notice" ] || continue
+  cmp -s "$notice" "$share/$(basename "$notice")" || fail "$(basename "$notice") not installed beside the tables"
+done
+[ -f "$share/PROVENANCE.md" ] || fail "PROVENANCE.md not installed"
+for page in talven talven-tables; do
+  [ -f "$prefix/share/man/man1/$page.1" ] || fail "man page $page.1 not installed"
+  if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man -l --warnings "$prefix/share/man/man1/$page.1" >"$tmp/$page.txt" 2>"$tmp/$page.err" ||
+      fail "man -l $page.1 failed"
+    [ ! -s "$tmp/$page.err" ] || { cat "$tmp/$page.err" >&2; fail "man -l $page.1 warns"; }
+    grep -q "^NAME" "$tmp/$page.txt" || fail "man -l $page.1 shows no NAME section"
+  fi
+done
+
+mkdir "$tmp/work"
+cd "$tmp/work"
+
+"$talven" --help >help.out || fail "--help exit status $?"
+grep -q "^usage: talven \[--record FILE\]" help.out || fail "--help shows no usage"
+status=0
+"$talven" --frobnicate >/dev/null 2>bad.err || status=$?
+[ "$status" = 2 ] || fail "an unknown option gave exit status $status, not 2"
+grep -q "^usage: talven" bad.err || fail "an unknown option shows no usage line"
+
+"$talven" --version >version.out || fail "--version exit status $?"
+grep -q "^talven [0-9]" version.out || fail "--version shows no version"
+grep -qF "reference tables: $(cd "$share" && pwd -P) (installed tables)" version.out ||
+  { cat version.out >&2; fail "--version does not name the installed tables"; }
+if command -v sha256sum >/dev/null 2>&1; then
+  digest=$(cd "$share" && for t in $tables; do cat "$t.DAT"; done | sha256sum | cut -d' ' -f1)
+  grep -q "SHA-256 of the fifteen files: $digest" version.out || fail "--version digest is not $digest"
+fi
+status=0
+TALVEN_TABLES=elsewhere "$talven" --version >elsewhere.out || status=$?
+[ "$status" = 1 ] || fail "--version on a missing table folder gave exit status $status"
+grep -qF "reference tables: $tmp/work/elsewhere (TALVEN_TABLES in the environment)" elsewhere.out ||
+  { cat elsewhere.out >&2; fail "TALVEN_TABLES is not followed"; }
+
+# A Level 2 run: two nuclides typed at the keyboard, curies per year, a tall
+# stack, the default wind speed; no higher level.
+printf '%s\n' "" "INSTALLED RUN" "ACME LABS" "ACME FACILITY" "1 MAIN ST" "J. DOE" "555-0100" \
+  REPORT.LIS N K CS-137 I-131 "" Y N N 2 Y 0.1 0.1 Y 20 5 100 Y "" N >answers.txt
+status=0
+"$talven" <answers.txt >transcript.txt 2>&1 || status=$?
+[ "$status" = 0 ] || { tail -20 transcript.txt >&2; fail "the Level 2 run ended with exit status $status"; }
+grep -q "SCREENING LEVEL 2" REPORT.LIS || fail "the report has no Level 2 heading"
+grep -q "\*\*\* Comply at level 2\.\|\*\*\* Failed at level 2\." REPORT.LIS || fail "the report has no Level 2 verdict"
+grep -q "END OF COMPLIANCE REPORT" REPORT.LIS || fail "the report is not closed"
+left=$(ls)
+[ "$left" = "$(printf 'REPORT.LIS\nanswers.txt\nbad.err\nelsewhere.out\nhelp.out\ntranscript.txt\nversion.out')" ] ||
+  fail "the working directory holds more than the report and the test's files: $left"
+echo "install test: passed"
