@@ -329,6 +329,8 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
       out += "- " + n.name + " (" + Status(n) + "): Level 4 only\n";
     }
   }
+  out += "\n" + std::string(kFloorSectionHeading) +
+         "\n\nNot derived yet: `talven-tables derive` writes this section.\n";
   return out;
 }
 

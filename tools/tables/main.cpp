@@ -27,10 +27,13 @@ const char kUsage[] =
     "                                     problem found\n"
     "       talven-tables check --derived DIR  the same, and verify that the Level 2 and 3\n"
     "                                     factors (TABLE2, TABLE3, TABLE7) match a fresh\n"
-    "                                     derivation from the Level 4 model\n"
+    "                                     derivation from the Level 4 model (the largest over\n"
+    "                                     the travel times, with the regulation floor) and\n"
+    "                                     give 10 mrem/yr at the XMPTCON concentrations\n"
     "       talven-tables derive SRC      derive the Level 2 and 3 factors of the sources of\n"
     "                                     SRC from the Level 4 model and write them into\n"
-    "                                     TABLE2.tbl, TABLE3.tbl and TABLE7.tbl of SRC\n"
+    "                                     TABLE2.tbl, TABLE3.tbl and TABLE7.tbl of SRC (and\n"
+    "                                     the floors into its IMPORT-NOTES.md, if any)\n"
     "       talven-tables import [--icrp107] REFDATA SRC  import the public reference\n"
     "                                     figures of REFDATA into the fifteen .tbl sources of\n"
     "                                     SRC, with the decay data of REFDATA/decay-endf\n"
@@ -123,9 +126,8 @@ int main(int argc, char** argv) {
   if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
   if (command == "import") {
     if (operands == 2) return Import(args[1], args[2], talven::DecaySource::kEndf);
-    if (operands == 3 && args[1] == "--icrp107") {
+    if (operands == 3 && args[1] == "--icrp107")
       return Import(args[2], args[3], talven::DecaySource::kIcrp107);
-    }
     return Usage("import takes REFDATA and SRC");
   }
   if (command == "check") {
