@@ -125,9 +125,12 @@ int main(int argc, char** argv) {
   if (command == "build") return operands == 2 ? Build(args[1], args[2]) : Usage("build takes SRC and DIR");
   if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
   if (command == "import") {
-    if (operands == 2) return Import(args[1], args[2], talven::DecaySource::kEndf);
-    if (operands == 3 && args[1] == "--icrp107")
+    if (operands == 2 && args[1].rfind("-", 0) != 0) {
+      return Import(args[1], args[2], talven::DecaySource::kEndf);
+    }
+    if (operands == 3 && args[1] == "--icrp107") {
       return Import(args[2], args[3], talven::DecaySource::kIcrp107);
+    }
     return Usage("import takes REFDATA and SRC");
   }
   if (command == "check") {
