@@ -8,8 +8,8 @@
 // The expected figures are written here as the source rows give them (the
 // comment names the file and line of tables/PROVENANCE.md's sources), with
 // the conversions spelled out: 1 Sv = 1E5 mrem, 1 Ci = 3.7E10 Bq, a dose
-// year of 365.25 days, the ICRP 107 year of 365.2422 days and the table's
-// year of 365 days.
+// year of 365.25 days, the half-lives in seconds as the ENDF decay table
+// gives them (decay-endf/nuclides.tsv) and the table's year of 365 days.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,10 +32,7 @@ namespace {
 
 constexpr double kMremPerCi = 1e5 * 3.7e10;                  // per Sv/Bq
 constexpr double kMremYearPerCi = 1e5 * 3.7e10 * 365.25 * 86400.0;  // per Sv m3/(Bq s)
-constexpr double kSourceYear = 365.2422 / 365.0;             // ICRP 107 years -> table years
-constexpr double kDay = 1.0 / 365.0;                         // days -> table years
-constexpr double kHour = kDay / 24.0;
-constexpr double kMinute = kHour / 60.0;
+constexpr double kSecond = 1.0 / 86400.0 / 365.0;                   // seconds -> table years
 
 const TableSet& Shipped() {
   static const TableSet set = [] {
@@ -86,38 +83,38 @@ struct Spot {
 // Half-life, immersion, ground and ingestion of the dozen nuclides, with
 // their chain members BA-137M, Y-90 and U-238's first daughters.
 const Spot kSpots[] = {
-    {"CS-137", 30.1671 * kSourceYear, 3.89e-16, 7.85e-18, 1.3e-08,
+    {"CS-137", 949252600.0 * kSecond, 3.89e-16, 7.85e-18, 1.3e-08,
      "nuclides 270, submersion 927, ground_surface 565, ingestion 356"},
-    {"BA-137M", 2.552 * kMinute, 2.66e-14, 3.9e-16, 0,
+    {"BA-137M", 153.12 * kSecond, 2.66e-14, 3.9e-16, 0,
      "nuclides 116, submersion 952, ground_surface 581, no ingestion row"},
-    {"I-131", 8.02070 * kDay, 1.69e-14, 2.44e-16, 2.2e-08,
+    {"I-131", 693377.3 * kSecond, 1.69e-14, 2.44e-16, 2.2e-08,
      "nuclides 466, submersion 855, ground_surface 525, ingestion 337"},
-    {"H-3", 12.32 * kSourceYear, 3.8e-20, 6.65e-22, 4.2e-11,
+    {"H-3", 388789600.0 * kSecond, 3.8e-20, 6.65e-22, 4.2e-11,
      "nuclides 397, submersion 3, ground_surface 2, ingestion 4 (OBT, larger than HTO 1.8e-11 "
      "on line 3)"},
-    {"C-14", 5.70e3 * kSourceYear, 3.86e-17, 6.12e-19, 5.8e-10,
+    {"C-14", 179878000000.0 * kSecond, 3.86e-17, 6.12e-19, 5.8e-10,
      "nuclides 169, submersion 12, ground_surface 7, ingestion 10"},
-    {"KR-85", 10.756 * kSourceYear, 6.67e-16, 1.67e-17, 0,
+    {"KR-85", 339433500.0 * kSecond, 6.67e-16, 1.67e-17, 0,
      "nuclides 541, submersion 334, ground_surface 200, noble gas"},
-    {"SR-90", 28.79 * kSourceYear, 4.03e-16, 6.52e-18, 2.8e-08,
-     "nuclides 1012, submersion 391, ground_surface 233, ingestion 159"},
-    {"Y-90", 64.10 * kHour, 3.18e-15, 1.47e-16, 2.7e-09,
-     "nuclides 1216, submersion 415, ground_surface 250, ingestion 166"},
-    {"CO-60", 5.2713 * kSourceYear, 1.18e-13, 1.54e-15, 3.4e-09,
+    {"SR-90", 908543300.0 * kSecond, 4.03e-16, 6.52e-18, 2.8e-08,
+     "nuclides 1011, submersion 391, ground_surface 233, ingestion 159"},
+    {"Y-90", 230400.0 * kSecond, 3.18e-15, 1.47e-16, 2.7e-09,
+     "nuclides 1214, submersion 415, ground_surface 250, ingestion 166"},
+    {"CO-60", 166344200.0 * kSecond, 1.18e-13, 1.54e-15, 3.4e-09,
      "nuclides 242, submersion 165, ground_surface 102, ingestion 74"},
-    {"PU-239", 2.411e4 * kSourceYear, 3.3e-18, 4.18e-20, 2.5e-07,
-     "nuclides 807, submersion 1933, ground_surface 1184, ingestion 759"},
-    {"U-238", 4.468e9 * kSourceYear, 2.65e-18, 2.94e-20, 4.5e-08,
-     "nuclides 1169, submersion 1890, ground_surface 1160, ingestion 738"},
-    {"TH-234", 24.10 * kDay, 3.11e-16, 5.06e-18, 3.4e-09,
-     "nuclides 1116, submersion 1847, ground_surface 1134, ingestion 717"},
-    {"PA-234M", 1.17 * kMinute, 3.42e-15, 1.38e-16, 0,
+    {"PU-239", 760854000000.0 * kSecond, 3.3e-18, 4.18e-20, 2.5e-07,
+     "nuclides 806, submersion 1933, ground_surface 1184, ingestion 759"},
+    {"U-238", 1.40999e+17 * kSecond, 2.65e-18, 2.94e-20, 4.5e-08,
+     "nuclides 1167, submersion 1890, ground_surface 1160, ingestion 738"},
+    {"TH-234", 2082240.0 * kSecond, 3.11e-16, 5.06e-18, 3.4e-09,
+     "nuclides 1114, submersion 1847, ground_surface 1134, ingestion 717"},
+    {"PA-234M", 69.54 * kSecond, 3.42e-15, 1.38e-16, 0,
      "nuclides 692, submersion 1866, ground_surface 1145, no ingestion row"},
-    {"U-234", 2.455e5 * kSourceYear, 5.15e-18, 6.42e-20, 4.9e-08,
-     "nuclides 1164, submersion 1881, ground_surface 1155, ingestion 733"},
-    {"RN-222", 3.8235 * kDay, 1.71e-17, 2.51e-19, 0,
-     "nuclides 898, submersion 1781, ground_surface 1093, noble gas"},
-    {"N-13", 9.965 * kMinute, 4.62e-14, 7.26e-16, 0,
+    {"U-234", 7747390000000.0 * kSecond, 5.15e-18, 6.42e-20, 4.9e-08,
+     "nuclides 1162, submersion 1881, ground_surface 1155, ingestion 733"},
+    {"RN-222", 330350.4 * kSecond, 1.71e-17, 2.51e-19, 0,
+     "nuclides 897, submersion 1781, ground_surface 1093, noble gas"},
+    {"N-13", 597.9 * kSecond, 4.62e-14, 7.26e-16, 0,
      "nuclides 603, submersion 14, ground_surface 8, no ingestion row"},
 };
 
@@ -132,12 +129,13 @@ TEST(ShippedTables, HalfLivesAndDoseFactorsMatchTheSourceRows) {
 }
 
 TEST(ShippedTables, HalfLifeTimes365IsTheSourceHalfLifeInDays) {
-  // The model turns table years into days by x 365: Cs-137's 30.1671 y of
-  // 365.2422 d must come back as 11018.3 days, not as 30.1671 x 365.
+  // The model turns table years into days by x 365: Cs-137's 949252600 s
+  // (30.08 y of 365.25 d) must come back as 10986.72 days, not as
+  // 30.08 x 365. Tolerances: the 6E-8 of single precision.
   const double days = static_cast<double>(ValueOf("CS-137", Table::kHalfLife, 16)) * 365.0;
-  EXPECT_NEAR(days, 30.1671 * 365.2422, 1e-3);
+  EXPECT_NEAR(days, 949252600.0 / 86400.0, 1e-3);
   const double iodine = static_cast<double>(ValueOf("I-131", Table::kHalfLife, 16)) * 365.0;
-  EXPECT_NEAR(iodine, 8.02070, 1e-6);
+  EXPECT_NEAR(iodine, 8.0252, 1e-6);
 }
 
 struct FormSpot {
@@ -343,8 +341,21 @@ TEST(ShippedTables, ChainsFollowTheLargestRadioactiveBranch) {
     const char* why;
   };
   const ChainCase kChains[] = {
-      {"CS-137", {"CS-137", "BA-137M"}, "Ba-137m 0.94399, then stable Ba-137 (nuclides 270, 116)"},
-      {"I-131", {"I-131"}, "Xe-131m 0.011759 is below the 0.1 threshold (nuclides 466)"},
+      {"CS-137", {"CS-137", "BA-137M"}, "Ba-137m 0.9469945, then stable Ba-137 (nuclides 270, 116)"},
+      {"I-131", {"I-131"}, "Xe-131m 0.0108477 is below the 0.1 threshold (nuclides 466)"},
+      // Short-lived isomers that ENDF feeds where the coefficients count
+      // them in the parent are folded in (nuclides 180, 1247, 447, 676).
+      {"CD-109", {"CD-109"}, "Ag-109m (39.6 s) folded, then stable Ag-109"},
+      {"ZR-89", {"ZR-89"}, "Y-89m (15.66 s) folded, then stable Y-89"},
+      {"HO-167", {"HO-167"}, "Er-167m (2.27 s, branch 0.119) folded, then stable Er-167"},
+      {"OS-191", {"OS-191"}, "Ir-191m (4.9 s) folded, then stable Ir-191"},
+      // A noble-gas isomer is not (nuclides 830).
+      {"RB-81", {"RB-81", "KR-81M", "KR-81"}, "Kr-81m (13.1 s) 0.956723, then Kr-81"},
+      // Equal branches (nuclides 655): the shorter-lived daughter (Pu-236 2.86 y over
+      // U-236 2.3E+7 y, 0.5 each).
+      {"NP-236M",
+       {"NP-236M", "PU-236", "U-232", "TH-228", "RA-224", "RN-220", "PO-216", "PB-212", "BI-212", "PO-212"},
+       "Pu-236 over U-236, then the thorium series"},
       {"H-3", {"H-3"}, "stable He-3"},
       {"C-14", {"C-14"}, "stable N-14"},
       {"KR-85", {"KR-85"}, "stable Rb-85"},
@@ -355,13 +366,13 @@ TEST(ShippedTables, ChainsFollowTheLargestRadioactiveBranch) {
        {"RN-222", "PO-218", "PB-214", "BI-214", "PO-214", "PB-210", "BI-210", "PO-210"},
        "the radium series to stable Pb-206"},
       {"U-238",
-       {"U-238", "TH-234", "PA-234M", "U-234", "TH-230", "RA-226", "RN-222", "PO-218", "PB-214",
-        "BI-214", "PO-214", "PB-210", "BI-210", "PO-210"},
+       {"U-238", "TH-234", "PA-234M", "U-234", "TH-230", "RA-226", "RN-222", "PO-218", "PB-214", "BI-214",
+        "PO-214", "PB-210", "BI-210", "PO-210"},
        "Th-234 -> Pa-234m 1.0, Pa-234m -> U-234 0.9984, ..."},
       {"PU-239",
-       {"PU-239", "U-235M", "U-235", "TH-231", "PA-231", "AC-227", "TH-227", "RA-223", "RN-219",
-        "PO-215", "PB-211", "BI-211", "TL-207"},
-       "Pu-239 -> U-235m 0.9994 (nuclides 807), the actinium series"},
+       {"PU-239", "U-235M", "U-235", "TH-231", "PA-231", "AC-227", "TH-227", "RA-223", "RN-219", "PO-215",
+        "PB-211", "BI-211", "TL-207"},
+       "Pu-239 -> U-235m 0.9995373 (nuclides 806), the actinium series"},
   };
   for (const ChainCase& c : kChains) {
     EXPECT_EQ(ChainOf(c.name), c.members) << c.name << ": " << c.why;
@@ -511,12 +522,12 @@ std::filesystem::path RefDataDir() {
 
 TEST(ShippedTables, ImportReproducesTheCommittedSources) {
   const std::filesystem::path refdata = RefDataDir();
-  if (!std::filesystem::exists(refdata / "decay" / "nuclides.tsv")) {
+  if (!std::filesystem::exists(refdata / "decay-endf" / "nuclides.tsv")) {
     GTEST_SKIP() << "no reference figures at " << refdata;
   }
   TempDir dir;
   std::string err;
-  ASSERT_TRUE(ImportReferenceData(refdata.string(), dir / "src", &err)) << err;
+  ASSERT_TRUE(ImportReferenceData(refdata.string(), dir / "src", DecaySource::kEndf, &err)) << err;
   std::string summary;
   std::vector<std::string> errors;
   ASSERT_TRUE(DeriveSources(dir / "src", &summary, &errors));
@@ -530,8 +541,8 @@ TEST(ShippedTables, ImportReproducesTheCommittedSources) {
   }
   EXPECT_EQ(ReadFileText(dir.path() / "src" / "IMPORT-NOTES.md"),
             ReadFileText(shipped / "IMPORT-NOTES.md"));
-  EXPECT_EQ(ReadFileText(refdata / "decay" / "LICENSE.TXT"),
-            ReadFileText(shipped / "LICENSE-decay-data.txt"));
+  // The shipped set holds no decay data under a restrictive licence.
+  EXPECT_FALSE(std::filesystem::exists(shipped / "LICENSE-decay-data.txt"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "tests/tools/tables_test_util.h"
 #include "tools/tables/compile.h"
+#include "tools/tables/import_writer.h"
 #include "tools/tables/table_check.h"
 
 namespace talven {
@@ -29,10 +31,11 @@ ListedNuclide Listed(const TableSet& set, std::string_view name) {
   return ListedNuclides(set)[static_cast<size_t>(PositionOf(set, name) - 1)];
 }
 
+// The factors of the model at zero travel time, before any maximum or floor.
 ScreeningFactors FactorsOf(const TableSet& set, std::string_view name) {
   ScreeningFactors f;
   std::string err;
-  EXPECT_TRUE(DeriveScreeningFactors(set, Listed(set, name), &f, &err)) << err;
+  EXPECT_TRUE(DeriveFactorsAt(set, Listed(set, name), 0.0, 0.0, &f, &err)) << err;
   return f;
 }
 
@@ -122,6 +125,323 @@ TEST(Derive, DaughtersAndNobleGases) {
   const ScreeningFactors cesium = FactorsOf(set, "CS-137");
   const double withoutGround = 9.0e5 + kBreath * 1.7e7;
   EXPECT_NEAR((cesium.level3 - withoutGround) / daughterGround, 1, 1e-3);
+}
+
+// The largest value of f over [0, tMax] on a grid of 20001 times.
+template <typename F>
+double ScanMaximum(F f, double tMax, double* at) {
+  double best = -1;
+  for (int k = 0; k <= 20000; ++k) {
+    const double t = tMax * k / 20000;
+    const double value = f(t);
+    if (value > best) {
+      best = value;
+      *at = t;
+    }
+  }
+  return best;
+}
+
+TEST(Derive, TheReceptorFactorCountsDaughtersFormedOnTheWayAndIsTakenAtItsLargest) {
+  // KR-88 made to live 2 minutes and RB-88 3 minutes, and KR-88's own
+  // immersion factor cut to 1E+08: its TABLE3 factor then rises as RB-88
+  // grows in the air and falls again as both decay, with its maximum
+  // inside the receptor's travel times (0 to 500 m / 1.3 m/s). By hand,
+  // with a1 = exp(-l1 t), a2 = l2 / (l2 - l1) (exp(-l1 t) - exp(-l2 t)):
+  // immersion 1E+08 a1 + 3.8E+09 a2, inhalation BREATH x 5.9E+04 a2 (KR-88
+  // breathes in with factor 0), ground 7.0E+07 x VDEPP x RB-88's activity
+  // built up from both members over DEPTIM, a2 / mu2 + l2 a1 / (mu1 mu2)
+  // (its exponentials long gone).
+  TableSet set = LoadFixtureTables();
+  const float krypton = 2.0f / (60 * 24 * 365), rubidium = 3.0f / (60 * 24 * 365);  // [years]
+  PutRecordReal(&set, Table::kHalfLife, IndexNumberOf(set, "KR-88", 16), 8, krypton);
+  PutRecordReal(&set, Table::kHalfLife, IndexNumberOf(set, "RB-88", 16), 8, rubidium);
+  PutRecordReal(&set, Table::kTableC5, IndexNumberOf(set, "KR-88", 11), 8, 1.0e8f);
+  const double l1 = 0.693147 / (static_cast<double>(krypton) * 365);
+  const double l2 = 0.693147 / (static_cast<double>(rubidium) * 365);
+  auto level3 = [&](double t) {
+    const double a1 = std::exp(-l1 * t), a2 = l2 / (l2 - l1) * (std::exp(-l1 * t) - std::exp(-l2 * t));
+    const double ground =
+        7.0e7 * kVdepp * (a2 / (l2 + kRmconr) + l2 * a1 / ((l1 + kRmconr) * (l2 + kRmconr)));
+    return 1.0e8 * a1 + 3.8e9 * a2 + kBreath * 5.9e4 * a2 + ground;
+  };
+  const double tMax = 500.0 / static_cast<double>(1.3f) / 86400;
+  EXPECT_DOUBLE_EQ(MaxReceptorTravelDays(), tMax);
+  for (double t : {0.0, 0.3 * tMax, tMax}) {
+    ScreeningFactors f;
+    std::string err;
+    ASSERT_TRUE(DeriveFactorsAt(set, Listed(set, "KR-88"), t, 0.0, &f, &err)) << err;
+    EXPECT_NEAR(f.level3 / level3(t), 1, 1e-6) << "t = " << t << " days";
+  }
+  double at = 0;
+  const double largest = ScanMaximum(level3, tMax, &at);
+  ASSERT_GT(at, 0.1 * tMax);
+  ASSERT_LT(at, 0.9 * tMax);
+  BoundingFactors bounding;
+  std::string err;
+  ASSERT_TRUE(DeriveBoundingFactors(set, Listed(set, "KR-88"), &bounding, &err)) << err;
+  EXPECT_NEAR(bounding.factors.level3 / largest, 1, 1e-6);
+  EXPECT_NEAR(bounding.receptorDays, at, 0.01 * tMax);
+}
+
+TEST(Derive, TheFoodFactorsAreThoseOfTheActivityReachingTheFarm) {
+  // MO-99 decays into TC-99M on the way to the farm. Every food step is
+  // linear in the activity deposited, and TC-99M's part follows its own
+  // chain, so the factors at a farm travel time t are
+  //   x1 (MO-99's factors at t = 0) + x2 (TC-99M's own factors at t = 0),
+  // x1 = exp(-l1 t), x2 = l2 / (l2 - l1) (exp(-l1 t) - exp(-l2 t)); the
+  // bounding factors are their largest over 0 to 5000 m / 1.3 m/s.
+  const TableSet set = LoadFixtureTables();
+  const ScreeningFactors mo = FactorsOf(set, "MO-99"), tc = FactorsOf(set, "TC-99M");
+  ASSERT_GT(tc.vegetable, 0.0f);
+  const double l1 = 0.693147 / (static_cast<double>(7.527e-3f) * 365);
+  const double l2 = 0.693147 / (static_cast<double>(6.857e-4f) * 365);
+  auto mixture = [&](double t, double parent, double daughter) {
+    return std::exp(-l1 * t) * parent + l2 / (l2 - l1) * (std::exp(-l1 * t) - std::exp(-l2 * t)) * daughter;
+  };
+  auto vegetable = [&](double t) { return mixture(t, mo.vegetable, tc.vegetable); };
+  auto milkMeat = [&](double t) { return mixture(t, mo.milkMeat, tc.milkMeat); };
+  const double tMax = 5000.0 / static_cast<double>(1.3f) / 86400;
+  EXPECT_DOUBLE_EQ(MaxFarmTravelDays(), tMax);
+  for (double t : {0.5 * tMax, tMax}) {
+    ScreeningFactors f;
+    std::string err;
+    ASSERT_TRUE(DeriveFactorsAt(set, Listed(set, "MO-99"), 0.0, t, &f, &err)) << err;
+    EXPECT_NEAR(f.vegetable / vegetable(t), 1, 1e-6) << "t = " << t << " days";
+    EXPECT_NEAR(f.milkMeat / milkMeat(t), 1, 1e-6) << "t = " << t << " days";
+    EXPECT_EQ(f.level3, mo.level3) << "the receptor at t = 0 whatever the farms";
+  }
+  BoundingFactors bounding;
+  std::string err;
+  ASSERT_TRUE(DeriveBoundingFactors(set, Listed(set, "MO-99"), &bounding, &err)) << err;
+  double at = 0;
+  EXPECT_NEAR(bounding.factors.vegetable / ScanMaximum(vegetable, tMax, &at), 1, 1e-6);
+  EXPECT_NEAR(bounding.factors.milkMeat / ScanMaximum(milkMeat, tMax, &at), 1, 1e-6);
+  EXPECT_EQ(bounding.factors.level2,
+            static_cast<float>(static_cast<double>(bounding.factors.level3) + bounding.factors.vegetable +
+                               bounding.factors.milkMeat));
+}
+
+TEST(Derive, BoundingFactorsOfTheShippedSetAreTheLargestAlongTheTravelTimes) {
+  // On real chains, with daughters formed in the plume (XE-125 -> I-125,
+  // TE-131 -> I-131, FR-223 -> RA-223, XE-138 -> CS-138, KR-88 -> RB-88), a
+  // long chain, iodine and the specific-activity models: no travel time of
+  // a fine grid over the ranges gives a larger factor than the bounding
+  // one, and each bounding factor is the model's value at its own time.
+  // Tolerance 1E-6: the factors are 4-byte reals.
+  TableSet set;
+  std::string err;
+  ASSERT_TRUE(LoadTableSet(TALVEN_SHIPPED_TABLES, &set, &err)) << err;
+  for (const char* name :
+       {"XE-125", "TE-131", "FR-223", "XE-138", "KR-88", "U-238", "I-131", "CS-137", "H-3", "C-14"}) {
+    SCOPED_TRACE(name);
+    const ListedNuclide n = Listed(set, name);
+    BoundingFactors bounding;
+    ASSERT_TRUE(DeriveBoundingFactors(set, n, &bounding, &err)) << err;
+    const ScreeningFactors& b = bounding.factors;
+    ScreeningFactors at;
+    ASSERT_TRUE(DeriveFactorsAt(set, n, bounding.receptorDays, bounding.vegetableDays, &at, &err)) << err;
+    EXPECT_EQ(b.level3, at.level3);
+    EXPECT_EQ(b.vegetable, at.vegetable);
+    ASSERT_TRUE(DeriveFactorsAt(set, n, 0.0, bounding.milkMeatDays, &at, &err)) << err;
+    EXPECT_EQ(b.milkMeat, at.milkMeat);
+    int above = 0;
+    std::string first;
+    for (int k = 0; k <= 400; ++k) {
+      const double receptor = MaxReceptorTravelDays() * k / 400, farm = MaxFarmTravelDays() * k / 400;
+      ScreeningFactors f;
+      ASSERT_TRUE(DeriveFactorsAt(set, n, receptor, farm, &f, &err)) << err;
+      const bool over = f.level3 > b.level3 * (1 + 1e-6) || f.vegetable > b.vegetable * (1 + 1e-6) ||
+                        f.milkMeat > b.milkMeat * (1 + 1e-6);
+      if (over && above++ == 0) {
+        first = "receptor at " + std::to_string(receptor) + " days: " + std::to_string(f.level3) +
+                ", farms at " + std::to_string(farm) + " days: " + std::to_string(f.vegetable) + ", " +
+                std::to_string(f.milkMeat);
+      }
+    }
+    EXPECT_EQ(above, 0) << first;
+  }
+}
+
+TEST(Derive, RegulationFloorByHand) {
+  // k = max(1, (10 / C) / TABLE2) multiplies all four factors.
+  struct Case {
+    const char* what;
+    ScreeningFactors factors;
+    float limit;  // [Ci/m3]
+    double k;
+  };
+  const Case cases[] = {
+      {"raised: 1 Ci/m3 x 6 gives 6 mrem/yr", {4, 1, 1, 6}, 1.0f, 10.0 / 6},
+      {"kept: 10 Ci/m3 x 6 gives 60 mrem/yr", {4, 1, 1, 6}, 10.0f, 1},
+      {"exactly 10 mrem/yr: kept", {4, 0.5f, 0.5f, 5}, 2.0f, 1},
+      {"no regulation concentration", {4, 1, 1, 6}, 0.0f, 1},
+  };
+  for (const Case& c : cases) {
+    double k = 0;
+    const ScreeningFactors f = ApplyRegulationFloor(c.factors, c.limit, &k);
+    EXPECT_NEAR(k, c.k, 1e-6 * c.k) << c.what;
+    EXPECT_NEAR(f.level3, c.factors.level3 * c.k, 1e-6 * f.level3) << c.what;
+    EXPECT_NEAR(f.vegetable, c.factors.vegetable * c.k, 1e-6 * f.vegetable) << c.what;
+    EXPECT_NEAR(f.milkMeat, c.factors.milkMeat * c.k, 1e-6 * f.milkMeat) << c.what;
+    EXPECT_EQ(f.level2, static_cast<float>(static_cast<double>(f.level3) + f.vegetable + f.milkMeat))
+        << c.what;
+  }
+  // Factors that are all 0 cannot be multiplied: the receptor factor
+  // carries 10 mrem/yr at the concentration, the foods stay 0.
+  double k = 0;
+  const ScreeningFactors zero = ApplyRegulationFloor({0, 0, 0, 0}, 1.6e-3f, &k);
+  EXPECT_TRUE(std::isinf(k));
+  EXPECT_NEAR(zero.level3, 10 / 1.6e-3, 1e-6 * zero.level3);
+  EXPECT_GE(static_cast<double>(1.6e-3f) * zero.level3, 10.0);
+  EXPECT_EQ(zero.level2, zero.level3);
+  EXPECT_EQ(zero.vegetable + zero.milkMeat, 0.0f);
+}
+
+TEST(Derive, RegulationFloorReachesTenMremWhateverTheRounding) {
+  // Over many factors and concentrations: the rounded factors, multiplied
+  // exactly as 4-byte reals, give at least 10 mrem/yr at the concentration,
+  // TABLE2 stays the sum of the other three, and k exceeds
+  // (10 / C) / TABLE2 by no more than a few units of the last place.
+  uint32_t state = 12345;
+  auto next = [&state] {  // a fixed linear congruential sequence in [0, 1)
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / 16777216.0;
+  };
+  int raised = 0, wrong = 0;
+  std::string first;
+  for (int i = 0; i < 20000; ++i) {
+    ScreeningFactors f;
+    f.level3 = static_cast<float>(std::pow(10.0, 6 + 10 * next()));
+    f.vegetable = static_cast<float>(f.level3 * next());
+    f.milkMeat = static_cast<float>(f.level3 * next());
+    f.level2 = static_cast<float>(static_cast<double>(f.level3) + f.vegetable + f.milkMeat);
+    const float limit = static_cast<float>(std::pow(10.0, -18 + 10 * next()));
+    double k = 0;
+    const ScreeningFactors s = ApplyRegulationFloor(f, limit, &k);
+    const double exact = (10.0 / limit) / f.level2;
+    bool right = true;
+    if (exact <= 1) {
+      right = k == 1.0 && s.level2 == f.level2 && s.level3 == f.level3;
+    } else {
+      ++raised;
+      right = static_cast<double>(limit) * s.level2 >= 10.0 && k <= exact * (1 + 1e-6) &&
+              s.level3 == static_cast<float>(k * f.level3) &&
+              s.level2 == static_cast<float>(static_cast<double>(s.level3) + s.vegetable + s.milkMeat);
+    }
+    if (!right && wrong++ == 0) {
+      first = "case " + std::to_string(i) + ": C " + std::to_string(limit) + ", TABLE2 " +
+              std::to_string(f.level2) + " -> k " + std::to_string(k) + ", C x TABLE2 " +
+              std::to_string(static_cast<double>(limit) * s.level2);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << first;
+  EXPECT_GT(raised, 5000);
+}
+
+TEST(Derive, TheShippedFactorsAreTheBoundingOnesWithTheFloor) {
+  // CS-137 given a regulation concentration of 1E-15 Ci/m3: its factors are
+  // raised so that 1E-15 x TABLE2 is 10 mrem/yr; KR-88's 9E-06 already
+  // gives more, so its factors are the bounding ones.
+  TableSet set = LoadFixtureTables();
+  PutRecordReal(&set, Table::kXmptCon, IndexNumberOf(set, "CS-137", 14), 8, 1.0e-15f);
+  DerivedFactors cesium, krypton;
+  std::string err;
+  ASSERT_TRUE(DeriveScreeningFactors(set, Listed(set, "CS-137"), &cesium, &err)) << err;
+  ASSERT_TRUE(DeriveScreeningFactors(set, Listed(set, "KR-88"), &krypton, &err)) << err;
+  EXPECT_EQ(cesium.concentrationLimit, 1.0e-15f);
+  const double k = 10.0 / 1.0e-15 / cesium.bounding.factors.level2;
+  ASSERT_GT(k, 1);
+  EXPECT_NEAR(cesium.floor, k, 1e-6 * k);
+  EXPECT_NEAR(cesium.shipped.level2 * 1.0e-15, 10.0, 1e-6 * 10);
+  EXPECT_NEAR(cesium.shipped.level3, k * cesium.bounding.factors.level3, 1e-6 * cesium.shipped.level3);
+  EXPECT_NEAR(cesium.shipped.vegetable, k * cesium.bounding.factors.vegetable,
+              1e-6 * cesium.shipped.vegetable);
+  EXPECT_NEAR(cesium.shipped.milkMeat, k * cesium.bounding.factors.milkMeat, 1e-6 * cesium.shipped.milkMeat);
+  EXPECT_EQ(krypton.floor, 1.0);
+  EXPECT_GT(9.0e-6 * krypton.bounding.factors.level2, 10.0);
+  EXPECT_EQ(krypton.shipped.level2, krypton.bounding.factors.level2);
+  EXPECT_EQ(krypton.shipped.level3, krypton.bounding.factors.level3);
+
+  // The records carry the shipped factors, and the floor of every name of
+  // XMPTCON with Level 2 and 3 factors is listed for the notes.
+  DerivedRecords records;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(DeriveScreeningRecords(set, &records, &errors)) << Joined(errors);
+  EXPECT_EQ(records.table2.at(IndexNumberOf(set, "CS-137", 3)).value[0], cesium.shipped.level2);
+  ASSERT_EQ(records.floors.size(), 15u);
+  const auto entry = std::find_if(records.floors.begin(), records.floors.end(),
+                                  [](const FloorEntry& e) { return e.name == "CS-137"; });
+  ASSERT_NE(entry, records.floors.end());
+  EXPECT_EQ(entry->limit, 1.0e-15f);
+  EXPECT_NEAR(entry->unflooredDose, 1.0e-15 * cesium.bounding.factors.level2, 1e-6 * entry->unflooredDose);
+  EXPECT_EQ(entry->floor, cesium.floor);
+
+  // With the derived records written into the set the check passes; a
+  // TABLE2 factor just below the floor is reported twice: it is not the
+  // fresh derivation's, and it gives less than 10 mrem/yr.
+  for (const auto& [record, r] : records.table2) PutRecordReal(&set, Table::kTable2, record, 8, r.value[0]);
+  for (const auto& [record, r] : records.table3) PutRecordReal(&set, Table::kTable3, record, 8, r.value[0]);
+  for (const auto& [record, r] : records.table7) {
+    PutRecordReal(&set, Table::kTable7, record, 8, r.value[0]);
+    PutRecordReal(&set, Table::kTable7, record, 12, r.value[1]);
+  }
+  std::vector<std::string> problems;
+  CheckDerivedFactors(set, &problems);
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+  PutRecordReal(&set, Table::kTable2, IndexNumberOf(set, "CS-137", 3), 8,
+                static_cast<float>(cesium.shipped.level2 * (1 - 1e-5)));
+  CheckDerivedFactors(set, &problems);
+  ASSERT_EQ(problems.size(), 2u) << Joined(problems);
+  EXPECT_NE(problems[0].find("TABLE2.DAT record 12 (CS-137): whole-body factor"), std::string::npos)
+      << problems[0];
+  EXPECT_NE(problems[1].find("(CS-137): at its XMPTCON.DAT concentration 1E-15 Ci/m3 the TABLE2 factor "),
+            std::string::npos)
+      << problems[1];
+  EXPECT_NE(problems[1].find(" gives 9.9999 mrem/yr, below 10"), std::string::npos) << problems[1];
+}
+
+TEST(Derive, FloorNotesListEveryNameAndTheDistribution) {
+  const std::vector<FloorEntry> floors = {{"H-3", 1.5e-9f, 30, 1},        {"C-14", 1e-11f, 8, 1.25},
+                                          {"CO-60", 1.7e-14f, 4, 2.5},    {"I-131", 2.1e-13f, 1.25, 8},
+                                          {"CS-137", 1.9e-14f, 0.5, 20},  {"PU-239", 2e-15f, 0.05, 200},
+                                          {"AR-37", 1.6e-3f, 0, HUGE_VAL}};
+  const std::string notes = FloorNotes(floors);
+  EXPECT_EQ(notes.rfind(std::string(kFloorSectionHeading) + "\n", 0), 0u) << notes;
+  for (const char* line :
+       {"- Names: 7\n", "- k = 1: 1\n", "- 1 < k <= 2: 1\n", "- 2 < k <= 5: 1\n", "- 5 < k <= 10: 1\n",
+        "- 10 < k <= 100: 1\n", "- k > 100: 1\n", "- All factors 0, TABLE3 = TABLE2 = 10 / C: 1\n",
+        "| AR-37 | 1.6E-03 | 0 | all 0: 10 / C |\n",
+        "- Median k of the names raised: 8; largest: 200 (PU-239)\n", "| H-3 | 1.5E-09 | 30 | 1 |\n",
+        "| CS-137 | 1.9E-14 | 0.5 | 20 |\n"}) {
+    EXPECT_NE(notes.find(line), std::string::npos) << line << "\n" << notes;
+  }
+}
+
+TEST(Derive, DeriveSourcesRewritesTheFloorSectionOfTheImportNotes) {
+  TempDir work;
+  CopyFixtureSources(work.path());
+  const std::string before = "# Import notes\n\n## Counts\n\n- Names: 24\n\n";
+  WriteFileText(work.path() / "IMPORT-NOTES.md",
+                before + std::string(kFloorSectionHeading) + "\n\nNot derived yet.\n");
+  std::string summary;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(DeriveSources(work.path().string(), &summary, &errors)) << Joined(errors);
+  TableSet set;
+  ASSERT_TRUE(CompileSources(work.path().string(), &set, &errors)) << Joined(errors);
+  DerivedRecords records;
+  ASSERT_TRUE(DeriveScreeningRecords(set, &records, &errors)) << Joined(errors);
+  EXPECT_EQ(ReadFileText(work.path() / "IMPORT-NOTES.md"), before + FloorNotes(records.floors));
+
+  // Notes without the section: nothing is written.
+  WriteFileText(work.path() / "IMPORT-NOTES.md", before);
+  const std::string table2 = ReadFileText(work.path() / "TABLE2.tbl");
+  WriteFileText(work.path() / "TABLE2.tbl", FixtureSource("TABLE2"));
+  EXPECT_FALSE(DeriveSources(work.path().string(), &summary, &errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("IMPORT-NOTES.md: no section"), std::string::npos) << errors.back();
+  EXPECT_EQ(ReadFileText(work.path() / "TABLE2.tbl"), FixtureSource("TABLE2"));
+  EXPECT_EQ(ReadFileText(work.path() / "IMPORT-NOTES.md"), before);
 }
 
 TEST(Derive, LevelTwoIsLevelThreePlusBothFoods) {
@@ -246,8 +566,10 @@ TEST(Derive, DeriveSourcesThenCheckTheDerivedSet) {
   std::string summary;
   std::vector<std::string> errors;
   ASSERT_TRUE(DeriveSources(work.path().string(), &summary, &errors)) << Joined(errors);
+  // Every invented value changes but RN-222's two food factors: radon,
+  // alone in its chain here, deposits nothing, so they stay 0.
   EXPECT_EQ(summary, "derived 15 TABLE2, 15 TABLE3 and 15 TABLE7 records in " + work.path().string() +
-                         "; 54 values changed");
+                         "; 58 values changed");
   // Only the three factor files changed, and their comments stayed.
   for (const TableInfo& info : AllTables()) {
     const std::string name = std::string(info.stem) + ".tbl";
@@ -282,9 +604,11 @@ TEST(Derive, DeriveSourcesThenCheckTheDerivedSet) {
     CheckDerivedFactors(changed, &problems);
     EXPECT_EQ(problems.size(), flagged ? 1u : 0u) << factor << "\n" << Joined(problems);
     if (flagged && !problems.empty()) {
-      EXPECT_EQ(problems[0],
-                "TABLE3.DAT record 12 (CS-137): whole-body factor 1.9689233E+13, a "
-                "fresh derivation gives 1.9689036E+13 (relative difference 1.0E-05)");
+      const std::string start = "TABLE3.DAT record 12 (CS-137): whole-body factor ";
+      const std::string end = " (relative difference 1.0E-05)";
+      EXPECT_EQ(problems[0].substr(0, start.size()), start);
+      EXPECT_NE(problems[0].find(", a fresh derivation gives "), std::string::npos) << problems[0];
+      EXPECT_EQ(problems[0].substr(problems[0].size() - end.size()), end);
     }
   }
   // So is a milk/meat factor, and a nuclide that can no longer be derived.
@@ -328,7 +652,7 @@ TEST(Derive, CommandLine) {
   EXPECT_NE(err.find("talven-tables: derive takes SRC\nusage:"), std::string::npos) << err;
   ASSERT_EQ(RunTablesTool({"derive", work.path().string()}, &out, &err), 0) << err;
   EXPECT_EQ(out, "derived 15 TABLE2, 15 TABLE3 and 15 TABLE7 records in " + work.path().string() +
-                     "; 54 values changed\n");
+                     "; 58 values changed\n");
   ASSERT_EQ(RunTablesTool({"build", work.path().string(), work / "set"}, &out, &err), 0) << err;
   EXPECT_EQ(RunTablesTool({"check", "--derived", work / "set"}, &out, &err), 0) << out << err;
   EXPECT_EQ(out, (work / "set") +
@@ -340,7 +664,7 @@ TEST(Derive, CommandLine) {
   EXPECT_EQ(RunTablesTool({"check", TALVEN_FIXTURE_TABLES}, &out, &err), 0) << out << err;
   EXPECT_EQ(RunTablesTool({"check", "--derived", TALVEN_FIXTURE_TABLES}, &out, &err), 1);
   EXPECT_NE(out.find("TABLE3.DAT record 12 (CS-137): whole-body factor 2E+12, a fresh derivation "
-                     "gives 1.9689036E+13"),
+                     "gives "),
             std::string::npos)
       << out;
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,15 +126,17 @@ RefData MadeUpFigures() {
   RefData d;
   auto add = [&d](DecayNuclide n) { d.nuclides[n.name] = std::move(n); };
   // CS-137 follows its radioactive branch of 0.3 past the larger stable one.
-  add(Nuclide("CS-137", "Cs", 55, 137, 11000, {{"BA-137", 0.7, "stable"}, {"BA-137M", 0.3, "radioactive"}}));
-  add(Nuclide("BA-137M", "Ba", 56, 137, 0.0018, {{"BA-137", 1.0, "stable"}}));
+  add(Nuclide("CS-137", "Cs", 55, 137, 11000,
+              {{"BA-137", 0.7, "stable", "beta-"}, {"BA-137M", 0.3, "radioactive", "beta-"}}));
+  add(Nuclide("BA-137M", "Ba", 56, 137, 0.0018, {{"BA-137", 1.0, "stable", "IT"}}));
   // I-131's only radioactive branch is below 0.1: the chain ends.
-  add(Nuclide("I-131", "I", 53, 131, 8.0, {{"XE-131M", 0.05, "radioactive"}, {"XE-131", 0.95, "stable"}}));
-  add(Nuclide("XE-131M", "Xe", 54, 131, 11.9, {{"XE-131", 1.0, "stable"}}));
+  add(Nuclide("I-131", "I", 53, 131, 8.0,
+              {{"XE-131M", 0.05, "radioactive", "beta-"}, {"XE-131", 0.95, "stable", "beta-"}}));
+  add(Nuclide("XE-131M", "Xe", 54, 131, 11.9, {{"XE-131", 1.0, "stable", "IT"}}));
   // SR-90's daughter has the same half-life: the chain ends before it.
-  add(Nuclide("SR-90", "Sr", 38, 90, 10500, {{"Y-90", 1.0, "radioactive"}}));
-  add(Nuclide("Y-90", "Y", 39, 90, 10500, {{"ZR-90", 1.0, "stable"}}));
-  add(Nuclide("N-13", "N", 7, 13, 0.0069, {{"C-13", 1.0, "stable"}}));
+  add(Nuclide("SR-90", "Sr", 38, 90, 10500, {{"Y-90", 1.0, "radioactive", "beta-"}}));
+  add(Nuclide("Y-90", "Y", 39, 90, 10500, {{"ZR-90", 1.0, "stable", "beta-"}}));
+  add(Nuclide("N-13", "N", 7, 13, 0.0069, {{"C-13", 1.0, "stable", "beta+EC"}}));
   External(&d, "CS-137", 4e-16, 8e-18);
   External(&d, "BA-137M", 3e-14, 4e-16);
   External(&d, "I-131", 2e-14, 2e-16);
@@ -286,6 +290,150 @@ TEST(ImportRules, TransferFactorsAndParameters) {
   EXPECT_FALSE(parameter(35).recalledUsed);
   EXPECT_TRUE(parameter(35).recalledInvolved);
   EXPECT_EQ(parameter(36).value, 14.0f);
+}
+
+// Adds a nuclide with data for every pathway (so that it is listed for
+// its own sake) and its element.
+void AddComplete(RefData* d, DecayNuclide n) {
+  External(d, n.name, 1e-15, 1e-17);
+  Internal(d, n.name, {{'M', 1e-9}}, {1e-9});
+  std::string symbol = n.element;
+  for (char& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!d->elements.count(symbol)) d->elements[symbol] = Element(n.element, n.z, 0.1, 0.1, 1e-3, 1e-3);
+  d->nuclides[n.name] = std::move(n);
+}
+
+// A daughter listed only as a chain member.
+void AddMember(RefData* d, DecayNuclide n) {
+  std::string symbol = n.element;
+  for (char& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!d->elements.count(symbol)) d->elements[symbol] = Element(n.element, n.z, 0.1, 0.1, 1e-3, 1e-3);
+  d->nuclides[n.name] = std::move(n);
+}
+
+constexpr double kSecondsPerDay = 86400;
+
+RefData FiguresWithShortLivedIsomers(DecaySource source) {
+  RefData d = MadeUpFigures();
+  d.decaySource = source;
+  // Folded: an isomer of 39.6 s fed by a parent of 462 days.
+  AddComplete(&d, Nuclide("CD-109", "Cd", 48, 109, 462, {{"AG-109M", 1.0, "radioactive", "EC"}}));
+  AddMember(&d, Nuclide("AG-109M", "Ag", 47, 109, 39.6 / kSecondsPerDay, {{"AG-109", 1.0, "stable", "IT"}}));
+  // Folded, and its daughter attaches to the parent, the fractions added:
+  // ZR-97 -> NB-97M 0.95 -> NB-97, and ZR-97 -> NB-97 0.05.
+  AddComplete(&d,
+              Nuclide("ZR-97", "Zr", 40, 97, 0.7,
+                      {{"NB-97M", 0.95, "radioactive", "beta-"}, {"NB-97", 0.05, "radioactive", "beta-"}}));
+  AddMember(&d,
+            Nuclide("NB-97M", "Nb", 41, 97, 58.7 / kSecondsPerDay, {{"NB-97", 1.0, "radioactive", "IT"}}));
+  AddMember(&d, Nuclide("NB-97", "Nb", 41, 97, 0.05, {{"MO-97", 1.0, "stable", "beta-"}}));
+  // Not folded: a noble gas; a parent less than 100 times longer-lived; an
+  // isomer of 60 s or more.
+  AddComplete(&d, Nuclide("RB-81", "Rb", 37, 81, 0.19, {{"KR-81M", 0.957, "radioactive", "beta+EC"}}));
+  AddMember(&d, Nuclide("KR-81M", "Kr", 36, 81, 13.1 / kSecondsPerDay, {{"KR-81", 1.0, "stable", "IT"}}));
+  AddComplete(&d, Nuclide("BI-212N", "Bi", 83, 212, 25.0 / 1440, {{"PO-212M", 1.0, "radioactive", "beta-"}}));
+  AddMember(&d,
+            Nuclide("PO-212M", "Po", 84, 212, 45.1 / kSecondsPerDay, {{"PB-208", 1.0, "stable", "alpha"}}));
+  AddComplete(&d, Nuclide("PD-111", "Pd", 46, 111, 1.0, {{"AG-111M", 1.0, "radioactive", "beta-"}}));
+  AddMember(&d, Nuclide("AG-111M", "Ag", 47, 111, 60.0 / kSecondsPerDay, {{"AG-111", 1.0, "stable", "IT"}}));
+  return d;
+}
+
+TEST(ImportRules, ShortLivedIsomersFedByEndfDataAreFoldedIntoTheirParent) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> endf, icrp107;
+  };
+  const Case cases[] = {
+      {"CD-109", {"CD-109"}, {"CD-109", "AG-109M"}},
+      {"ZR-97", {"ZR-97", "NB-97"}, {"ZR-97", "NB-97M", "NB-97"}},
+      {"RB-81", {"RB-81", "KR-81M"}, {"RB-81", "KR-81M"}},
+      {"BI-212N", {"BI-212N", "PO-212M"}, {"BI-212N", "PO-212M"}},
+      {"PD-111", {"PD-111", "AG-111M"}, {"PD-111", "AG-111M"}},
+  };
+  for (DecaySource source : {DecaySource::kEndf, DecaySource::kIcrp107}) {
+    ImportedDataset d;
+    std::string err;
+    ASSERT_TRUE(BuildDataset(FiguresWithShortLivedIsomers(source), &d, &err)) << err;
+    for (const Case& c : cases) {
+      const ImportedNuclide* n = Find(d, c.name);
+      ASSERT_NE(n, nullptr) << c.name;
+      EXPECT_EQ(n->chain.members, source == DecaySource::kEndf ? c.endf : c.icrp107)
+          << c.name << (source == DecaySource::kEndf ? " (ENDF)" : " (ICRP 107)") << ": " << n->chain.end;
+    }
+    const ImportedNuclide& zr = *Find(d, "ZR-97");
+    if (source == DecaySource::kEndf) {
+      EXPECT_EQ(zr.chain.fractions, std::vector<double>{1.0});
+      EXPECT_EQ(zr.chain.folded, std::vector<std::string>{"ZR-97 -> NB-97M (58.7 s, branch 0.95)"});
+      // A folded isomer that nothing else needs is not listed.
+      EXPECT_EQ(Find(d, "AG-109M"), nullptr);
+      EXPECT_EQ(Find(d, "NB-97M"), nullptr);
+    } else {
+      EXPECT_TRUE(zr.chain.folded.empty());
+      EXPECT_NE(Find(d, "AG-109M"), nullptr);
+    }
+  }
+}
+
+TEST(ImportRules, EqualBranchesFollowTheShorterLivedDaughterInAnyOrder) {
+  for (bool iodineFirst : {true, false}) {
+    RefData d = MadeUpFigures();
+    std::vector<DecayBranch> branches = {{"TE-131", 0.5, "radioactive", "IT"},
+                                         {"I-131", 0.5, "radioactive", "beta-"}};
+    if (iodineFirst) std::swap(branches[0], branches[1]);
+    AddComplete(&d, Nuclide("TE-131M", "Te", 52, 131, 1.39, branches));
+    AddComplete(&d, Nuclide("TE-131", "Te", 52, 131, 25.0 / 1440, {{"I-131", 1.0, "radioactive", "beta-"}}));
+    ImportedDataset dataset;
+    std::string err;
+    ASSERT_TRUE(BuildDataset(d, &dataset, &err)) << err;
+    const ImportedNuclide& n = *Find(dataset, "TE-131M");
+    EXPECT_EQ(n.chain.members, (std::vector<std::string>{"TE-131M", "TE-131", "I-131"})) << iodineFirst;
+    EXPECT_EQ(n.chain.ties, std::vector<std::string>{"TE-131M: TE-131 over I-131 (0.5 each)"}) << iodineFirst;
+  }
+}
+
+TEST(ImportRules, DoseCoefficientsWithoutDecayDataAreListedNotImported) {
+  RefData d = MadeUpFigures();
+  External(&d, "TE-123", 1e-18, 1e-20);
+  Internal(&d, "TE-123", {{'M', 1e-9}}, {1e-9});
+  ImportedDataset dataset;
+  std::string err;
+  ASSERT_TRUE(BuildDataset(d, &dataset, &err)) << err;
+  EXPECT_EQ(Find(dataset, "TE-123"), nullptr);
+  EXPECT_EQ(dataset.noDecayData, std::vector<std::string>{"TE-123"});
+}
+
+// The reference figures beside the checkout, when present.
+std::string RefDataDir() {
+  return (std::filesystem::path(TALVEN_SOURCE_DIR).parent_path() / "shared" / "refdata").string();
+}
+
+TEST(ImportRefData, ReadsBothDecayFolders) {
+  if (!std::filesystem::exists(std::filesystem::path(RefDataDir()) / "decay-endf" / "nuclides.tsv")) {
+    GTEST_SKIP() << "no reference figures at " << RefDataDir();
+  }
+  RefData endf, icrp;
+  std::string err;
+  ASSERT_TRUE(ReadRefData(RefDataDir(), DecaySource::kEndf, &endf, &err)) << err;
+  ASSERT_TRUE(ReadRefData(RefDataDir(), DecaySource::kIcrp107, &icrp, &err)) << err;
+  EXPECT_EQ(endf.files.front().relativePath, "decay-endf/nuclides.tsv");
+  EXPECT_EQ(icrp.files.front().relativePath, "decay/nuclides.tsv");
+  // ENDF: the half-life in seconds (Cs-137 949252600 s, line 270), five
+  // progeny groups (Es-254m, line 316), combined mode texts (Ne-24, line
+  // 643), no Te-123 and no Pm-140.
+  EXPECT_DOUBLE_EQ(endf.nuclides.at("CS-137").halfLifeDays, 949252600.0 / 86400);
+  const DecayNuclide& es = endf.nuclides.at("ES-254M");
+  ASSERT_EQ(es.branches.size(), 5u);
+  EXPECT_EQ(es.branches[3].daughter, "ES-254");
+  EXPECT_DOUBLE_EQ(es.branches[3].fraction, 0.0155);
+  EXPECT_EQ(es.branches[4].status, "fission");
+  EXPECT_EQ(endf.nuclides.at("NE-24").branches[0].mode, "beta-,beta-");
+  EXPECT_EQ(endf.nuclides.count("TE-123"), 0u);
+  EXPECT_EQ(endf.nuclides.count("PM-140"), 0u);
+  // ICRP 107: the half-life as written, in its unit, with its year of
+  // 365.2422 days (Cs-137 30.1671 y).
+  EXPECT_DOUBLE_EQ(icrp.nuclides.at("CS-137").halfLifeDays, 30.1671 * 365.2422);
+  EXPECT_EQ(icrp.nuclides.count("TE-123"), 1u);
 }
 
 TEST(ImportRules, RefusesWhatCannotBeSound) {

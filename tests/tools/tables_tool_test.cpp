@@ -29,6 +29,11 @@ TEST(TablesTool, CommandLine) {
       {{"dump", "a", "b", "c"}, 2, "", "talven-tables: dump takes DIR and OUT\nusage:"},
       {{"check"}, 2, "", "talven-tables: check takes DIR\nusage:"},
       {{"check", "/nonexistent/talven"}, 1, "", "talven-tables: /nonexistent/talven: not a directory"},
+      {{"import", "--icrp107", "refdata"}, 2, "", "talven-tables: import takes REFDATA and SRC\nusage:"},
+      {{"import", "--endf", "a", "b"}, 2, "", "talven-tables: import takes REFDATA and SRC\nusage:"},
+      // The decay folder named in the message tells which source was asked for.
+      {{"import", "/nonexistent/t", "out"}, 1, "", "/nonexistent/t/decay-endf/nuclides.tsv: cannot be read"},
+      {{"import", "--icrp107", "/nonexistent/t", "out"}, 1, "", "/nonexistent/t/decay/nuclides.tsv: cannot"},
   };
   for (const Case& c : cases) {
     std::string out, err;

@@ -1,5 +1,6 @@
 #include "tools/tables/derive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -10,11 +11,14 @@
 #include <iterator>
 #include <span>
 
+#include "physics/decay_chain.h"
+#include "physics/deposition.h"
 #include "physics/food_chain.h"
 #include "physics/level4_parameters.h"
 #include "physics/level4_pathways.h"
 #include "tools/tables/chain_numerics.h"
 #include "tools/tables/compile.h"
+#include "tools/tables/import_writer.h"
 #include "tools/tables/source_layout.h"
 #include "tools/tables/source_text.h"
 
@@ -295,9 +299,10 @@ void CompareRecords(const TableSet& set, Table table, const std::map<int64_t, De
 
 }  // namespace
 
-bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, ScreeningFactors* factors,
-                            std::string* err) {
+bool ReadNuclideModel(const TableSet& set, const ListedNuclide& nuclide, NuclideModel* model,
+                      std::string* err) {
   const std::string who = Who(nuclide);
+  model->who = who;
   if (!nuclide.hasIndex) {
     *err = who + ": no INDX.DAT record";
     return false;
@@ -307,7 +312,7 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, S
     *err = who + ": TABLEL4.DAT has no record 1 (the Level 4 parameters)";
     return false;
   }
-  const Level4Parameters p = Level4ParametersFromRecord(DecodeParameterRecord(record1).value);
+  model->p = Level4ParametersFromRecord(DecodeParameterRecord(record1).value);
 
   std::vector<std::string> names;
   const int32_t header = nuclide.index[kIdxChain];
@@ -318,19 +323,19 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, S
     return false;
   }
   const NameList list = ReadNameList(set);
-  std::vector<PathwayMember> pathway(names.size());
-  std::vector<FoodMember> food(names.size());
+  model->pathway.assign(names.size(), PathwayMember());
+  model->food.assign(names.size(), FoodMember());
   for (size_t m = 0; m < names.size(); ++m) {
     std::string why;
-    if (!ReadMember(set, list, names[m], &pathway[m], &food[m], &why)) {
+    if (!ReadMember(set, list, names[m], &model->pathway[m], &model->food[m], &why)) {
       *err = who + ": chain member " + std::to_string(m + 1) + " (" + Trimmed(names[m]) + ", " +
              Where(Table::kTree, header + 1 + static_cast<int64_t>(m)) + ") " + why;
       return false;
     }
   }
-  if (!Level4ChainIsSolvable(pathway, p) || !FoodChainIsSolvable(food, p)) {
+  if (!Level4ChainIsSolvable(model->pathway, model->p) || !FoodChainIsSolvable(model->food, model->p)) {
     std::string halfLives;
-    for (const PathwayMember& m : pathway) {
+    for (const PathwayMember& m : model->pathway) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%s%s %.6g days", halfLives.empty() ? "" : ", ", Trimmed(m.name).c_str(),
                     m.halfLife);
@@ -342,17 +347,99 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, S
            halfLives;
     return false;
   }
+  return true;
+}
 
-  // Member 1 inhales in its first form, the default.
-  const ReceptorDoses receptor =
-      ReceptorPathwayDoses(pathway, pathway[0].inhalationFactor, kUnitConcentrationReceptor, p);
-  const IngestionDoses ingestion = IngestionDoseByFood(food, 0.0f, kUnitConcentrationFarms, p);
-  const double level3 = receptor.immersion + receptor.inhalation + receptor.ground;
-  const double vegetable = ingestion.vegetables;
-  const double milkMeat = ingestion.milk + ingestion.meat;
+namespace {
+
+// The TABLE3 factor at a receptor travel time: immersion + inhalation +
+// ground per unit air concentration, member 1 inhaling in its first form.
+double ReceptorFactorAt(const NuclideModel& model, double days) {
+  ReceptorInput receptor = kUnitConcentrationReceptor;
+  receptor.travelTime = static_cast<float>(days);
+  const ReceptorDoses d =
+      ReceptorPathwayDoses(model.pathway, model.pathway[0].inhalationFactor, receptor, model.p);
+  return d.immersion + d.inhalation + d.ground;
+}
+
+struct FoodFactors {
+  double vegetable = 0;
+  double milkMeat = 0;
+};
+
+// The TABLE7 factors with all three farms at a travel time.
+FoodFactors FoodFactorsAt(const NuclideModel& model, double days) {
+  FarmInputs farms = kUnitConcentrationFarms;
+  const float t = static_cast<float>(days);
+  farms.vegetables.travelTime = farms.milk.travelTime = farms.meat.travelTime = t;
+  const IngestionDoses d = IngestionDoseByFood(model.food, 0.0f, farms, model.p);
+  return {d.vegetables, d.milk + d.meat};
+}
+
+// The factors along the travel times, for the search of their maxima.
+// Every step of the model after the transport is linear in the activities
+// that reach the receptor or the farm, X = SolveChain(A = (1, 0, ..., 0),
+// T = t), and a unit activity of member m alone there gives the factors of
+// the chain that starts at m (at no travel time, member m inhaling in its
+// first form): so the factors at t are the sum over m of X_m(t) x those of
+// member m, for the price of one chain solution. Tritium and carbon
+// members follow specific-activity food models that do not depend on X; the
+// food of a chain with one is evaluated directly.
+class FactorsAlongTheWay {
+ public:
+  explicit FactorsAlongTheWay(const NuclideModel& model) : model_(model) {
+    const size_t n = model.food.size();
+    linearFood_ = true;
+    for (const FoodMember& m : model.food) {
+      linearFood_ = linearFood_ && !IsTritium(m.name) && !IsCarbon(m.name);
+    }
+    for (size_t m = 0; m < n; ++m) {
+      lambda_[m] = DecayConstant(model.pathway[m].halfLife);
+      const auto pathway = std::span<const PathwayMember>(model.pathway).subspan(m);
+      const ReceptorDoses r =
+          ReceptorPathwayDoses(pathway, pathway[0].inhalationFactor, kUnitConcentrationReceptor, model.p);
+      receptor_[m] = r.immersion + r.inhalation + r.ground;
+      if (!linearFood_) continue;
+      const IngestionDoses d = IngestionDoseByFood(std::span<const FoodMember>(model.food).subspan(m), 0.0f,
+                                                   kUnitConcentrationFarms, model.p);
+      vegetable_[m] = d.vegetables;
+      milkMeat_[m] = d.milk + d.meat;
+    }
+  }
+
+  double Receptor(double days) const { return Sum(receptor_, Transported(days)); }
+
+  FoodFactors Food(double days) const {
+    if (!linearFood_) return FoodFactorsAt(model_, days);
+    const ChainVector x = Transported(days);
+    return {Sum(vegetable_, x), Sum(milkMeat_, x)};
+  }
+
+ private:
+  ChainVector Transported(double days) const {
+    ChainVector unit{};
+    unit[0] = 1.0;
+    return SolveChain(static_cast<int>(model_.pathway.size()), lambda_, lambda_, unit, ChainVector{},
+                      static_cast<float>(days));
+  }
+
+  double Sum(const ChainVector& perMember, const ChainVector& x) const {
+    double sum = 0.0;
+    for (size_t m = 0; m < model_.pathway.size(); ++m) sum += x[m] * perMember[m];
+    return sum;
+  }
+
+  const NuclideModel& model_;
+  bool linearFood_ = false;
+  ChainVector lambda_{}, receptor_{}, vegetable_{}, milkMeat_{};
+};
+
+// The factors rounded to 4-byte reals, TABLE2 their sum; false with *err
+// when one is not a finite 4-byte real.
+bool ToFactors(const std::string& who, double level3, double vegetable, double milkMeat,
+               ScreeningFactors* factors, std::string* err) {
   if (!FitsReal(level3) || !FitsReal(vegetable) || !FitsReal(milkMeat)) {
-    *err = who + ": a derived factor is not a finite 4-byte real (" + Doses("immersion", receptor.immersion) +
-           ", " + Doses("inhalation", receptor.inhalation) + ", " + Doses("ground", receptor.ground) + ", " +
+    *err = who + ": a derived factor is not a finite 4-byte real (" + Doses("receptor", level3) + ", " +
            Doses("vegetables", vegetable) + ", " + Doses("milk and meat", milkMeat) + " mrem/yr per Ci/m3)";
     return false;
   }
@@ -368,6 +455,166 @@ bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, S
   return true;
 }
 
+// A largest value and the travel time it was found at.
+struct Maximum {
+  double value = 0;
+  double at = 0;  // [days]
+};
+
+// The largest of a function f over [0, tMax]: its values on the grid of
+// kTravelTimeSteps equal steps are given; a golden-section search of f
+// between the neighbours of the best grid time refines it. A value that is
+// not a number wins, so that it reaches the finiteness check.
+template <typename F>
+Maximum Largest(F f, const std::vector<double>& grid, double tMax) {
+  const double step = tMax / kTravelTimeSteps;
+  Maximum best{grid[0], 0.0};
+  int bestStep = 0;
+  auto consider = [&best](double t, double value) {
+    if (value > best.value || std::isnan(value)) best = {value, t};
+  };
+  for (int k = 1; k <= kTravelTimeSteps; ++k) {
+    if (grid[k] > best.value || std::isnan(grid[k])) bestStep = k;
+    consider(k * step, grid[k]);
+  }
+  if (std::isnan(best.value)) return best;
+  const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+  double low = std::max(0, bestStep - 1) * step;
+  double high = std::min(kTravelTimeSteps, bestStep + 1) * step;
+  double a = high - golden * (high - low), b = low + golden * (high - low);
+  double fa = f(a), fb = f(b);
+  consider(a, fa);
+  consider(b, fb);
+  for (int i = 0; i < kGoldenSectionSteps; ++i) {
+    if (fa >= fb) {
+      high = b;
+      b = a;
+      fb = fa;
+      a = high - golden * (high - low);
+      fa = f(a);
+      consider(a, fa);
+    } else {
+      low = a;
+      a = b;
+      fa = fb;
+      b = low + golden * (high - low);
+      fb = f(b);
+      consider(b, fb);
+    }
+  }
+  return best;
+}
+
+// The grid times of a range: k x tMax / kTravelTimeSteps, k = 0 .. steps.
+std::vector<double> GridTimes(double tMax) {
+  std::vector<double> times;
+  for (int k = 0; k <= kTravelTimeSteps; ++k) times.push_back(k * (tMax / kTravelTimeSteps));
+  return times;
+}
+
+// The factors multiplied by k, each rounded to a 4-byte real, TABLE2 the
+// sum of the other three.
+ScreeningFactors Scaled(const ScreeningFactors& f, double k) {
+  ScreeningFactors s;
+  s.level3 = static_cast<float>(k * f.level3);
+  s.vegetable = static_cast<float>(k * f.vegetable);
+  s.milkMeat = static_cast<float>(k * f.milkMeat);
+  s.level2 = static_cast<float>(static_cast<double>(s.level3) + s.vegetable + s.milkMeat);
+  return s;
+}
+
+}  // namespace
+
+double MaxReceptorTravelDays() { return kMaxReceptorDistance / static_cast<double>(kMinWindSpeed) / 86400.0; }
+
+double MaxFarmTravelDays() { return kMaxFarmDistance / static_cast<double>(kMinWindSpeed) / 86400.0; }
+
+bool DeriveFactorsAt(const TableSet& set, const ListedNuclide& nuclide, double receptorTravelDays,
+                     double farmTravelDays, ScreeningFactors* factors, std::string* err) {
+  NuclideModel model;
+  if (!ReadNuclideModel(set, nuclide, &model, err)) return false;
+  const FoodFactors food = FoodFactorsAt(model, farmTravelDays);
+  return ToFactors(model.who, ReceptorFactorAt(model, receptorTravelDays), food.vegetable, food.milkMeat,
+                   factors, err);
+}
+
+bool DeriveBoundingFactors(const TableSet& set, const ListedNuclide& nuclide, BoundingFactors* bounding,
+                           std::string* err) {
+  NuclideModel model;
+  if (!ReadNuclideModel(set, nuclide, &model, err)) return false;
+  // The maxima are found on the grid and refined; each factor is then the
+  // model's own value at the time found.
+  std::vector<double> receptorGrid, vegetableGrid, milkMeatGrid;
+  const FactorsAlongTheWay along(model);
+  for (double t : GridTimes(MaxReceptorTravelDays())) receptorGrid.push_back(along.Receptor(t));
+  for (double t : GridTimes(MaxFarmTravelDays())) {
+    const FoodFactors f = along.Food(t);
+    vegetableGrid.push_back(f.vegetable);
+    milkMeatGrid.push_back(f.milkMeat);
+  }
+  Maximum level3 =
+      Largest([&](double t) { return along.Receptor(t); }, receptorGrid, MaxReceptorTravelDays());
+  Maximum vegetable =
+      Largest([&](double t) { return along.Food(t).vegetable; }, vegetableGrid, MaxFarmTravelDays());
+  Maximum milkMeat =
+      Largest([&](double t) { return along.Food(t).milkMeat; }, milkMeatGrid, MaxFarmTravelDays());
+  level3.value = ReceptorFactorAt(model, level3.at);
+  vegetable.value = FoodFactorsAt(model, vegetable.at).vegetable;
+  milkMeat.value = FoodFactorsAt(model, milkMeat.at).milkMeat;
+  bounding->receptorDays = level3.at;
+  bounding->vegetableDays = vegetable.at;
+  bounding->milkMeatDays = milkMeat.at;
+  return ToFactors(model.who, level3.value, vegetable.value, milkMeat.value, &bounding->factors, err);
+}
+
+ScreeningFactors ApplyRegulationFloor(const ScreeningFactors& factors, float concentrationLimit,
+                                      double* floor) {
+  *floor = 1.0;
+  if (!(concentrationLimit > 0.0f)) return factors;
+  const double limit = concentrationLimit;
+  if (!(factors.level2 > 0.0f)) {
+    // Nothing to multiply (a nuclide whose coefficients are all 0): the
+    // receptor factor carries the floor alone.
+    *floor = HUGE_VAL;
+    ScreeningFactors floored;
+    floored.level3 = floored.level2 = static_cast<float>(kFloorDose / limit);
+    while (limit * floored.level3 < kFloorDose) {
+      floored.level3 = floored.level2 = std::nextafter(floored.level3, HUGE_VALF);
+    }
+    return floored;
+  }
+  double k = (kFloorDose / limit) / factors.level2;
+  if (k <= 1.0) return factors;
+  ScreeningFactors scaled = Scaled(factors, k);
+  // Rounding the scaled factors may leave C x TABLE2 a unit of the last
+  // place short of 10; a few steps of 2^-23 up restore it.
+  for (int i = 0; i < 64 && limit * scaled.level2 < kFloorDose; ++i) {
+    k *= 1.0 + 0x1p-23;
+    scaled = Scaled(factors, k);
+  }
+  *floor = k;
+  return scaled;
+}
+
+bool DeriveScreeningFactors(const TableSet& set, const ListedNuclide& nuclide, DerivedFactors* derived,
+                            std::string* err) {
+  *derived = DerivedFactors();
+  if (!DeriveBoundingFactors(set, nuclide, &derived->bounding, err)) return false;
+  const int32_t record = nuclide.index[kIdxConcentrationLimit];
+  if (record != 0) {
+    const std::span<const uint8_t> limit = RecordAt(set, Table::kXmptCon, record);
+    if (limit.empty()) {
+      *err =
+          Who(nuclide) + ": index number 14 = " + std::to_string(record) + " is not a record of XMPTCON.DAT";
+      return false;
+    }
+    derived->concentrationLimit = DecodeFactorRecord(limit).value;
+  }
+  derived->shipped =
+      ApplyRegulationFloor(derived->bounding.factors, derived->concentrationLimit, &derived->floor);
+  return true;
+}
+
 bool DeriveScreeningRecords(const TableSet& set, DerivedRecords* records, std::vector<std::string>* errors) {
   *records = DerivedRecords();
   const size_t before = errors->size();
@@ -375,11 +622,17 @@ bool DeriveScreeningRecords(const TableSet& set, DerivedRecords* records, std::v
     if (!n.hasIndex) continue;
     const int32_t r2 = n.index[kIdxTable2], r3 = n.index[kIdxTable3], r7 = n.index[kIdxTable7];
     if (r2 == 0 && r3 == 0 && r7 == 0) continue;
-    ScreeningFactors f;
+    DerivedFactors derived;
     std::string err;
-    if (!DeriveScreeningFactors(set, n, &f, &err)) {
+    if (!DeriveScreeningFactors(set, n, &derived, &err)) {
       errors->push_back(err);
       continue;
+    }
+    const ScreeningFactors& f = derived.shipped;
+    if (derived.concentrationLimit > 0.0f) {
+      records->floors.push_back(
+          {Trimmed(n.name), derived.concentrationLimit,
+           static_cast<double>(derived.concentrationLimit) * derived.bounding.factors.level2, derived.floor});
     }
     if (r2 != 0) AddRecord(&records->table2, Table::kTable2, r2, {n.name, {f.level2, 0}}, errors);
     if (r3 != 0) AddRecord(&records->table3, Table::kTable3, r3, {n.name, {f.level3, 0}}, errors);
@@ -450,6 +703,67 @@ bool RewriteFactorSource(Table table, std::string_view text, const DerivedRecord
   return errors->size() == before;
 }
 
+std::string FloorNotes(const std::vector<FloorEntry>& floors) {
+  auto figure = [](double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", value);
+    return std::string(buf);
+  };
+  std::string out = std::string(kFloorSectionHeading) +
+                    "\n\n"
+                    "Written by `talven-tables derive` (the rule is in PROVENANCE.md). For each\n"
+                    "name of XMPTCON with Level 2 and 3 factors: C, its concentration in the\n"
+                    "regulation's table; the Level 2 dose at C with the factors the model gives\n"
+                    "(the bounding factors, before the floor); and k, by which its TABLE2, TABLE3\n"
+                    "and TABLE7 factors are multiplied so that C x TABLE2 is at least 10 mrem/yr\n"
+                    "(1: the model's factors are kept).\n\n";
+  struct Bin {
+    const char* what;
+    double above, upTo;
+    int count;
+  };
+  Bin bins[] = {{"k = 1", 0, 1, 0},        {"1 < k <= 2", 1, 2, 0},       {"2 < k <= 5", 2, 5, 0},
+                {"5 < k <= 10", 5, 10, 0}, {"10 < k <= 100", 10, 100, 0}, {"k > 100", 100, DBL_MAX, 0}};
+  std::vector<double> raised;
+  const FloorEntry* largest = nullptr;
+  int zero = 0;
+  for (const FloorEntry& f : floors) {
+    if (std::isinf(f.floor)) {
+      ++zero;
+      continue;
+    }
+    for (Bin& b : bins) {
+      if (f.floor > b.above && f.floor <= b.upTo) {
+        ++b.count;
+        break;
+      }
+    }
+    if (f.floor > 1) raised.push_back(f.floor);
+    if (!largest || f.floor > largest->floor) largest = &f;
+  }
+  std::sort(raised.begin(), raised.end());
+  out += "- Names: " + std::to_string(floors.size()) + "\n";
+  for (const Bin& b : bins) out += "- " + std::string(b.what) + ": " + std::to_string(b.count) + "\n";
+  out += "- All factors 0, TABLE3 = TABLE2 = 10 / C: " + std::to_string(zero) + "\n";
+  if (!raised.empty()) {
+    const size_t n = raised.size();
+    const double median = n % 2 ? raised[n / 2] : 0.5 * (raised[n / 2 - 1] + raised[n / 2]);
+    out += "- Median k of the names raised: " + figure(median) + "; largest: " + figure(largest->floor) +
+           " (" + largest->name + ")\n";
+  }
+  out +=
+      "\n| name | C [Ci/m3] | Level 2 dose at C before the floor [mrem/yr] | k |\n"
+      "| --- | --- | --- | --- |\n";
+  for (const FloorEntry& f : floors) {
+    out += "| " + f.name + " | " + Real(f.limit) + " | " + figure(f.unflooredDose) + " | " +
+           (f.floor == 1          ? std::string("1")
+            : std::isinf(f.floor) ? std::string("all 0: 10 / C")
+                                  : figure(f.floor)) +
+           " |\n";
+  }
+  return out;
+}
+
 bool DeriveSources(const std::string& srcDir, std::string* summary, std::vector<std::string>* errors) {
   TableSet set;
   if (!CompileSources(srcDir, &set, errors)) return false;
@@ -474,6 +788,22 @@ bool DeriveSources(const std::string& srcDir, std::string* summary, std::vector<
     }
     files.emplace_back(name, std::move(rewritten));
   }
+  // The import notes end with the floor section, which is rewritten.
+  const fs::path notesPath = fs::path(srcDir) / "IMPORT-NOTES.md";
+  if (fs::exists(notesPath)) {
+    std::string notes, err;
+    const std::string heading = "\n" + std::string(kFloorSectionHeading) + "\n";
+    if (!ReadText(notesPath, &notes, &err)) {
+      errors->push_back(err);
+      ok = false;
+    } else if (const size_t at = notes.find(heading); at == std::string::npos) {
+      errors->push_back(notesPath.string() + ": no section \"" + std::string(kFloorSectionHeading) +
+                        "\" to write the floors into (import again)");
+      ok = false;
+    } else {
+      files.emplace_back("IMPORT-NOTES.md", notes.substr(0, at + 1) + FloorNotes(records.floors));
+    }
+  }
   if (!ok) return false;
   std::string err;
   if (!WriteFilesAtomically(srcDir, files, &err)) {
@@ -493,6 +823,19 @@ void CheckDerivedFactors(const TableSet& set, std::vector<std::string>* problems
   CompareRecords(set, Table::kTable2, records.table2, problems);
   CompareRecords(set, Table::kTable3, records.table3, problems);
   CompareRecords(set, Table::kTable7, records.table7, problems);
+  // The floor itself, on the stored values.
+  for (const ListedNuclide& n : ListedNuclides(set)) {
+    if (!n.hasIndex || n.index[kIdxTable2] == 0 || n.index[kIdxConcentrationLimit] == 0) continue;
+    const std::span<const uint8_t> factor = RecordAt(set, Table::kTable2, n.index[kIdxTable2]);
+    const std::span<const uint8_t> limit = RecordAt(set, Table::kXmptCon, n.index[kIdxConcentrationLimit]);
+    if (factor.empty() || limit.empty()) continue;  // reported by the table check
+    const float c = DecodeFactorRecord(limit).value, level2 = DecodeFactorRecord(factor).value;
+    if (static_cast<double>(c) * level2 >= kFloorDose) continue;
+    char dose[32];
+    std::snprintf(dose, sizeof dose, "%.6g", static_cast<double>(c) * level2);
+    problems->push_back(Who(n) + ": at its XMPTCON.DAT concentration " + Real(c) +
+                        " Ci/m3 the TABLE2 factor " + Real(level2) + " gives " + dose + " mrem/yr, below 10");
+  }
 }
 
 }  // namespace talven

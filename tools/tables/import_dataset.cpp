@@ -327,9 +327,74 @@ bool SoundAlone(const DecayNuclide& n, const ChainNumericsSettings& numerics,
   return sound;
 }
 
+// One branch of a nuclide after the folding of short-lived isomers.
+struct Branch {
+  std::string daughter;
+  double fraction = 0;
+  std::string status;
+};
+
+// Whether the branch from parent to daughter is folded (kFoldedIsomerHalfLife).
+bool IsFolded(const RefData& data, const DecayNuclide& parent, const DecayNuclide& daughter) {
+  return data.decaySource == DecaySource::kEndf && daughter.isomer > 0 &&
+         daughter.halfLifeDays * 86400.0 < kFoldedIsomerHalfLife &&
+         parent.halfLifeDays >= kFoldParentRatio * daughter.halfLifeDays &&
+         !IsNobleElement(UpperElement(daughter.element));
+}
+
+// The branches of `parent` with each folded isomer replaced by its own
+// branches (fractions multiplied), branches to the same daughter added, in
+// the order each daughter first appears. *folded gets "PARENT -> ISOMER
+// (half-life s, branch fraction)" for each fold.
+std::vector<Branch> BranchesOf(const RefData& data, const DecayNuclide& parent,
+                               std::vector<std::string>* folded) {
+  std::vector<Branch> out;
+  auto add = [&out](const Branch& b) {
+    for (Branch& o : out) {
+      if (o.daughter == b.daughter && o.status == b.status) {
+        o.fraction += b.fraction;
+        return;
+      }
+    }
+    out.push_back(b);
+  };
+  struct Pending {
+    const DecayNuclide* from;
+    double fraction;
+  };
+  std::vector<Pending> todo = {{&parent, 1.0}};
+  // A folded isomer is a short-lived state with its own branches; the
+  // depth guard only protects against a cycle in damaged figures.
+  for (int depth = 0; !todo.empty() && depth < 8; ++depth) {
+    std::vector<Pending> next;
+    for (const Pending& p : todo) {
+      for (const DecayBranch& b : p.from->branches) {
+        const double fraction = p.fraction * b.fraction;
+        if (b.status == "radioactive") {
+          const DecayNuclide& daughter = data.nuclides.at(b.daughter);
+          if (IsFolded(data, parent, daughter)) {
+            folded->push_back(p.from->name + " -> " + daughter.name + " (" +
+                              Figure(daughter.halfLifeDays * 86400.0) + " s, branch " + Figure(b.fraction) +
+                              ")");
+            next.push_back({&daughter, fraction});
+            continue;
+          }
+        }
+        add({b.daughter, fraction, b.status});
+      }
+    }
+    todo = std::move(next);
+  }
+  return out;
+}
+
 // The linear chain of a nuclide by the chain rules, then cut before the
 // first member at which SolveChain is no longer accurate. Empty when the
-// nuclide itself is not sound alone.
+// nuclide itself is not sound alone. The branch followed is the
+// radioactive one with the largest fraction; of equal ones, the daughter
+// with the shorter half-life (more of its activity grows in over the
+// model's times), so that the choice never depends on the order in which
+// a source lists its branches.
 ImportedChain BuildChain(const RefData& data, const DecayNuclide& first,
                          const ChainNumericsSettings& numerics,
                          std::map<std::string, bool>* soundAlone) {
@@ -343,10 +408,25 @@ ImportedChain BuildChain(const RefData& data, const DecayNuclide& first,
       chain.end = "19 members";
       break;
     }
-    const DecayBranch* best = nullptr;
-    for (const DecayBranch& b : current->branches) {
-      if (b.status == "radioactive" && (!best || b.fraction > best->fraction)) best = &b;
+    std::vector<std::string> folded;
+    const std::vector<Branch> branches = BranchesOf(data, *current, &folded);
+    auto halfLife = [&data](const Branch& b) { return data.nuclides.at(b.daughter).halfLifeDays; };
+    auto before = [&](const Branch& a, const Branch& b) {  // a is followed rather than b
+      if (a.fraction != b.fraction) return a.fraction > b.fraction;
+      if (halfLife(a) != halfLife(b)) return halfLife(a) < halfLife(b);
+      return a.daughter < b.daughter;
+    };
+    const Branch* best = nullptr;
+    for (const Branch& b : branches) {
+      if (b.status == "radioactive" && (!best || before(b, *best))) best = &b;
     }
+    for (const Branch& b : branches) {
+      if (best && &b != best && b.status == "radioactive" && b.fraction == best->fraction) {
+        chain.ties.push_back(current->name + ": " + best->daughter + " over " + b.daughter + " (" +
+                             Figure(b.fraction) + " each)");
+      }
+    }
+    for (const std::string& f : folded) chain.folded.push_back(f);
     if (!best) {
       chain.end = current->name + " has no radioactive daughter";
       break;
@@ -540,6 +620,7 @@ void AssignIndexNumbers(ImportedDataset* dataset, const std::map<std::string, in
 
 bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err) {
   *dataset = ImportedDataset();
+  dataset->decaySource = data.decaySource;
   dataset->files = data.files;
   if (!BuildParameters(data, dataset, err)) return false;
   // The vegetable transfer factors average over a diet whose total must be
@@ -562,6 +643,17 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
   Selection sel;
   SelectNames(data, numerics, &soundAlone, &sel);
   dataset->notListed = sel.unsound;
+  // Names the dose files give coefficients for but the decay data do not
+  // list (ENDF: Te-123, effectively stable, and Pm-140, whose state ENDF
+  // does not have) cannot be listed: the model needs a half-life.
+  std::set<std::string> dosed;
+  for (const auto& [name, row] : data.submersion) dosed.insert(name);
+  for (const auto& [name, row] : data.ground) dosed.insert(name);
+  for (const auto& [name, rows] : data.inhalation) dosed.insert(name);
+  for (const auto& [name, rows] : data.ingestion) dosed.insert(name);
+  for (const std::string& name : dosed) {
+    if (data.nuclides.count(name) == 0) dataset->noDecayData.push_back(name);
+  }
   if (sel.decay.size() > static_cast<size_t>(kMaxNames - 1)) {
     *err = std::to_string(sel.decay.size()) + " names selected; the name list holds at most " +
            std::to_string(kMaxNames - 1);
@@ -585,8 +677,10 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
     n.initial = sel.initial.count(n.name) != 0;
     n.complete = IsComplete(data, *d);
     n.halfLifeYears = StoredHalfLife(*d);
-    n.halfLifeComment = d->halfLifeText + " " + d->halfLifeUnit + " = " +
-                        Figure(d->halfLifeDays) + " d, nuclides.tsv:" + Lines(d->line);
+    n.halfLifeComment = d->halfLifeText + " " + d->halfLifeUnit +
+                        (d->halfLifeSeconds.empty() ? "" : " (" + d->halfLifeSeconds + " s)") + " = " +
+                        Figure(d->halfLifeDays) + " d, " + DecayFolder(data.decaySource) +
+                        "/nuclides.tsv:" + Lines(d->line);
     FillFactors(data, &n);
     FillLimits(data, &n);
     n.chain = BuildChain(data, *d, numerics, &soundAlone);
@@ -607,10 +701,10 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
   return true;
 }
 
-bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir,
+bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir, DecaySource decay,
                          std::string* err) {
   RefData data;
-  if (!ReadRefData(refdataDir, &data, err)) return false;
+  if (!ReadRefData(refdataDir, decay, &data, err)) return false;
   ImportedDataset dataset;
   if (!BuildDataset(data, &dataset, err)) return false;
   std::vector<std::pair<std::string, std::string>> files;

@@ -26,6 +26,28 @@ namespace talven {
 // counts the branch it follows as 100 % of the decays.
 inline constexpr double kMinorBranchThreshold = 0.1;
 
+// Short-lived isomers folded into their parent (ENDF decay data only). The
+// dose coefficients (ICRP 119, FGR 15) were computed with decay data in
+// which some parents decay straight to the ground state and the radiation
+// of the short-lived isomer between is counted in the parent's own
+// emissions (Cd-109 -> Ag-109: the 88 keV gamma of the 39.6 s Ag-109m is
+// in Cd-109's coefficients), while ENDF feeds the isomer. A chain that
+// added the isomer's own coefficients would count that radiation twice. So
+// a branch from a parent to an isomer (isomer state 1 or 2)
+//   - whose half-life is below kFoldedIsomerHalfLife seconds,
+//   - whose parent lives at least kFoldParentRatio times longer (the two
+//     are then in equilibrium within a small part of the parent's life, as
+//     a parent and the radiation counted in it must be), and
+//   - that is not a noble gas (a gas leaves the particles, the deposit or
+//     the tissue its parent sits in, so coefficients never count it inside
+//     the parent: Rb-81 -> Kr-81m, 13.1 s, stays a chain member)
+// is replaced by the isomer's own branches, the fractions multiplied: the
+// isomer's daughters attach to the parent, and the isomer's coefficients
+// are not added. ICRP 107 decay data are the coefficients' own basis and
+// are taken as they are.
+inline constexpr double kFoldedIsomerHalfLife = 60.0;  // [s]
+inline constexpr double kFoldParentRatio = 100.0;
+
 // Unit conversions of the dose coefficients.
 inline constexpr double kMremPerSv = 1.0e5;
 inline constexpr double kBqPerCi = 3.7e10;
@@ -63,6 +85,8 @@ struct ImportedChain {
   std::string end;                   // why the chain ends where it does
   int builtMembers = 0;              // before the numerical shortening
   std::string shortenedBecause;      // empty unless shortened for numerical soundness
+  std::vector<std::string> folded;   // "CD-109 -> AG-109M (39.6 s)": isomers folded on the way
+  std::vector<std::string> ties;     // "MO-91M: MO-91 over NB-91M (0.5 each)": equal branches decided
 };
 
 struct ImportedNuclide {
@@ -108,11 +132,13 @@ struct ImportedParameter {
 };
 
 struct ImportedDataset {
+  DecaySource decaySource = DecaySource::kEndf;
   std::vector<ImportedNuclide> nuclides;   // in name-list order
   std::vector<ImportedTransfer> elements;  // in TABLEB2 record order
   std::vector<ImportedParameter> parameters;  // the 39, in table order
   std::vector<RefDataFile> files;          // what was read
   std::vector<std::string> notListed;      // selected, but SolveChain cannot evaluate them alone
+  std::vector<std::string> noDecayData;    // with dose coefficients but no row in the decay data
 };
 
 // Applies the selection rules to the figures. Returns false with *err when
@@ -120,9 +146,10 @@ struct ImportedDataset {
 // factors and no fallback, more than 999 names, a parameter missing).
 bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err);
 
-// Reads refdataDir, builds the dataset and writes the fifteen sources and
-// IMPORT-NOTES.md into srcDir (all or nothing). Returns false with *err.
-bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir,
+// Reads refdataDir with the decay data of `decay`, builds the dataset and
+// writes the fifteen sources and IMPORT-NOTES.md into srcDir (all or
+// nothing). Returns false with *err.
+bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir, DecaySource decay,
                          std::string* err);
 
 }  // namespace talven

@@ -1,6 +1,7 @@
 #include "tools/tables/import_refdata.h"
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "tools/tables/import_tsv.h"
@@ -68,17 +69,29 @@ bool Unique(const Map& map, const std::string& key, const TsvFile& file, const T
   return false;
 }
 
-bool ReadDecay(const std::string& dir, RefData* data, std::string* err) {
+// The number of progeny groups (progeny_upper_N, branch_N, mode_N,
+// status_N) the header holds: 4 in ICRP 107's table, 5 in ENDF's.
+int ProgenyGroups(const TsvFile& file) {
+  int groups = 0;
+  while (ColumnOf(file, "progeny_upper_" + std::to_string(groups + 1)) >= 0) ++groups;
+  return groups;
+}
+
+bool ReadDecay(const std::string& dir, DecaySource source, RefData* data, std::string* err) {
   TsvFile file;
+  const std::string relative = std::string(DecayFolder(source)) + "/nuclides.tsv";
   std::vector<std::string_view> columns = {"name_upper", "element", "Z", "A", "isomer",
                                            "half_life", "half_life_unit", "num_progeny"};
-  static const char* kBranchColumns[] = {"progeny_upper_", "branch_", "status_"};
+  if (source == DecaySource::kEndf) columns.push_back("half_life_seconds");
+  if (!Open(dir, relative, columns, data, &file, err)) return false;
+  const int groups = ProgenyGroups(file);
   std::vector<std::string> branchColumns;
-  for (int i = 1; i <= 4; ++i) {
-    for (const char* c : kBranchColumns) branchColumns.push_back(c + std::to_string(i));
+  for (int i = 1; i <= groups; ++i) {
+    for (const char* c : {"branch_", "mode_", "status_"}) branchColumns.push_back(c + std::to_string(i));
   }
-  for (const std::string& c : branchColumns) columns.push_back(c);
-  if (!Open(dir, "decay/nuclides.tsv", columns, data, &file, err)) return false;
+  if (!RequireColumns(file, std::vector<std::string_view>(branchColumns.begin(), branchColumns.end()), err)) {
+    return false;
+  }
   for (size_t r = 0; r < file.rows.size(); ++r) {
     const TsvRow row(file, r);
     DecayNuclide n;
@@ -95,13 +108,26 @@ bool ReadDecay(const std::string& dir, RefData* data, std::string* err) {
         !Integer(file, row, "num_progeny", &count, err)) {
       return false;
     }
-    if (!HalfLifeInDays(value, n.halfLifeUnit, &n.halfLifeDays) || !(n.halfLifeDays > 0)) {
+    if (!HalfLifeInDays(value, n.halfLifeUnit, &n.halfLifeDays)) {
+      *err = Where(file, row) + ": half-life unit '" + n.halfLifeUnit + "' is not known";
+      return false;
+    }
+    if (source == DecaySource::kEndf) {
+      // ENDF gives the half-life in seconds; the value in the ICRP 107 unit
+      // beside it is a rounded rendering of the same number.
+      double seconds = 0;
+      n.halfLifeSeconds = row["half_life_seconds"];
+      if (!Number(file, row, "half_life_seconds", &seconds, err)) return false;
+      n.halfLifeDays = seconds / 86400.0;
+    }
+    if (!(n.halfLifeDays > 0) || !std::isfinite(n.halfLifeDays)) {
       *err = Where(file, row) + ": half-life '" + n.halfLifeText + " " + n.halfLifeUnit +
              "' cannot be read";
       return false;
     }
-    if (count < 0 || count > 4) {
-      *err = Where(file, row) + ": num_progeny " + std::to_string(count) + " outside 0 to 4";
+    if (count < 0 || count > groups) {
+      *err = Where(file, row) + ": num_progeny " + std::to_string(count) + " outside 0 to " +
+             std::to_string(groups);
       return false;
     }
     for (int i = 1; i <= count; ++i) {
@@ -109,6 +135,7 @@ bool ReadDecay(const std::string& dir, RefData* data, std::string* err) {
       DecayBranch b;
       b.daughter = row["progeny_upper_" + suffix];
       b.status = row["status_" + suffix];
+      b.mode = row["mode_" + suffix];
       if (!Number(file, row, "branch_" + suffix, &b.fraction, err)) return false;
       if (b.status != "radioactive" && b.status != "stable" && b.status != "fission") {
         *err = Where(file, row) + ": status_" + suffix + " '" + b.status + "' is not known";
@@ -322,9 +349,12 @@ bool HalfLifeInDays(double value, const std::string& unit, double* days) {
   return false;
 }
 
-bool ReadRefData(const std::string& dir, RefData* data, std::string* err) {
+const char* DecayFolder(DecaySource source) { return source == DecaySource::kEndf ? "decay-endf" : "decay"; }
+
+bool ReadRefData(const std::string& dir, DecaySource decay, RefData* data, std::string* err) {
   *data = RefData();
-  return ReadDecay(dir, data, err) && ReadDose(dir, data, err) && ReadTransfer(dir, data, err) &&
+  data->decaySource = decay;
+  return ReadDecay(dir, decay, data, err) && ReadDose(dir, data, err) && ReadTransfer(dir, data, err) &&
          ReadLimits(dir, data, err) && ReadParameters(dir, data, err);
 }
 

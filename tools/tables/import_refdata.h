@@ -5,6 +5,14 @@
 // are kept: the dose coefficient files contribute their "modern" rows only
 // (one dose basis, see tables/PROVENANCE.md). Every row remembers its file
 // line, so that the written sources can cite it.
+//
+// The decay data come from one of two folders with the same files and
+// columns: decay-endf/ (ENDF/B-VIII.1, freely usable: the shipped tables)
+// or decay/ (ICRP 107, whose licence allows educational, research and
+// not-for-profit use only: for comparison). The ENDF tables add a fifth
+// progeny group, give the half-life exactly in seconds and list branches in
+// ENDF's order; the reader takes the progeny groups by their column names
+// and never depends on the order of the branches.
 #pragma once
 
 #include <map>
@@ -18,7 +26,17 @@ struct DecayBranch {
   std::string daughter;  // upper-case name, or "SF"
   double fraction = 0;   // branching fraction as given
   std::string status;    // "radioactive", "stable" or "fission"
+  std::string mode;      // as given ("beta-", "EC", "beta-n", "alpha,beta+EC"); not interpreted
 };
+
+// Which folder of the refdata the decay data are read from.
+enum class DecaySource {
+  kEndf,     // decay-endf/: ENDF/B-VIII.1 decay sublibrary, no use restriction
+  kIcrp107,  // decay/: ICRP Publication 107, educational, research, not-for-profit use only
+};
+
+// The folder of a decay source ("decay-endf", "decay").
+const char* DecayFolder(DecaySource source);
 
 struct DecayNuclide {
   std::string name;       // upper case: "CS-137", "BA-137M"
@@ -28,7 +46,8 @@ struct DecayNuclide {
   int isomer = 0;              // 0 ground state, 1 = m, 2 = n
   std::string halfLifeText;    // as written in the source, e.g. "30.1671"
   std::string halfLifeUnit;    // us, ms, s, m (minutes), h, d, y
-  double halfLifeDays = 0;     // [days], 1 y = 365.2422 d as in ICRP 107
+  std::string halfLifeSeconds;        // ENDF: the half-life in seconds exactly as given; ICRP 107: empty
+  double halfLifeDays = 0;            // [days]: ENDF seconds / 86400; ICRP 107 value x unit, 1 y = 365.2422 d
   std::vector<DecayBranch> branches;  // source order
   size_t line = 0;             // in nuclides.tsv
 };
@@ -103,6 +122,7 @@ struct RefDataFile {
 };
 
 struct RefData {
+  DecaySource decaySource = DecaySource::kEndf;
   std::map<std::string, DecayNuclide> nuclides;   // by upper-case name
   std::map<std::string, std::vector<InhalationRow>> inhalation;  // by name, source order
   std::map<std::string, std::vector<IngestionRow>> ingestion;
@@ -115,10 +135,11 @@ struct RefData {
   std::vector<RefDataFile> files;                 // every file read, in reading order
 };
 
-// Reads the refdata folder (decay/, dose/, transfer/, limits/, params/).
-// Returns false with *err naming the file and line of the first problem:
-// a missing file or column, a number that does not read, a duplicate row.
-bool ReadRefData(const std::string& dir, RefData* data, std::string* err);
+// Reads the refdata folder (the decay folder of `decay`, dose/, transfer/,
+// limits/, params/). Returns false with *err naming the file and line of
+// the first problem: a missing file or column, a number that does not
+// read, a duplicate row, a radioactive daughter without a row.
+bool ReadRefData(const std::string& dir, DecaySource decay, RefData* data, std::string* err);
 
 // The half-life in days of a value and an ICRP 107 unit code; false for an
 // unknown unit.

@@ -198,6 +198,12 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
   for (const RefDataFile& f : dataset.files) {
     out += "| `" + f.relativePath + "` | " + std::to_string(f.rows) + " | `" + f.sha256 + "` |\n";
   }
+  out += "\nDecay data: ";
+  out += dataset.decaySource == DecaySource::kEndf
+             ? "`decay-endf/`, the ENDF/B-VIII.1 decay sublibrary (no use restriction).\n"
+             : "`decay/`, ICRP Publication 107, **for comparison only**: its licence allows "
+               "educational, research and not-for-profit use only, so a set built from it is not "
+               "the shipped set.\n";
   int complete = 0, initial = 0, members = 0, level1 = 0, lower = 0;
   for (const ImportedNuclide& n : dataset.nuclides) {
     complete += n.complete;
@@ -229,6 +235,12 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
          "before them.\n\n";
   if (dataset.notListed.empty()) out += "None.\n";
   for (const std::string& n : dataset.notListed) out += "- " + n + "\n";
+  out +=
+      "\n## Names with dose coefficients but no decay data (not listed)\n\n"
+      "The model needs a half-life for every name; chains that reach such a name\n"
+      "take it as stable.\n\n";
+  if (dataset.noDecayData.empty()) out += "None.\n";
+  for (const std::string& n : dataset.noDecayData) out += "- " + n + "\n";
   out += "\n## Noble gases (complete by immersion and ground; inhalation and ingestion 0)\n\n";
   std::string noble;
   for (const ImportedNuclide& n : dataset.nuclides) {
@@ -254,6 +266,28 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
       out += "- " + n.name + ": " + n.chain.end + "\n";
     }
   }
+  out +=
+      "\n## Short-lived isomers folded into their parent\n\n"
+      "The isomer's daughters attach to the parent and its coefficients are not\n"
+      "added (the rule is in PROVENANCE.md). Chains that pass a fold:\n\n";
+  bool any = false;
+  for (const ImportedNuclide& n : dataset.nuclides) {
+    if (n.chain.folded.empty()) continue;
+    std::string folds;
+    for (const std::string& f : n.chain.folded) folds += (folds.empty() ? "" : "; ") + f;
+    out += "- " + n.name + ": " + folds + "\n";
+    any = true;
+  }
+  if (!any) out += "None.\n";
+  out +=
+      "\n## Equal branches\n\n"
+      "The daughter with the shorter half-life is followed.\n\n";
+  std::set<std::string> ties;
+  for (const ImportedNuclide& n : dataset.nuclides) {
+    for (const std::string& t : n.chain.ties) ties.insert(t);
+  }
+  if (ties.empty()) out += "None.\n";
+  for (const std::string& t : ties) out += "- " + t + "\n";
   out += "\n## Chains ended before an equal decay constant, or at 19 members\n\n";
   for (const ImportedNuclide& n : dataset.nuclides) {
     if (n.chain.end.rfind("before ", 0) == 0 || n.chain.end == "19 members") {
@@ -261,7 +295,7 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
     }
   }
   out += "\n## Chains shortened for numerical soundness\n\n";
-  bool any = false;
+  any = false;
   for (const ImportedNuclide& n : dataset.nuclides) {
     if (!n.chain.shortenedBecause.empty()) {
       out += "- " + n.name + ": " + std::to_string(n.chain.builtMembers) + " -> " +
@@ -295,6 +329,8 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
       out += "- " + n.name + " (" + Status(n) + "): Level 4 only\n";
     }
   }
+  out += "\n" + std::string(kFloorSectionHeading) +
+         "\n\nNot derived yet: `talven-tables derive` writes this section.\n";
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/table_layouts.h"
 #include "tools/tables/import_dataset.h"
@@ -13,8 +14,13 @@ namespace talven {
 // The text of the source file of one table.
 std::string WriteDatasetSource(const ImportedDataset& dataset, Table table);
 
-// The generated lists of an import, as Markdown (IMPORT-NOTES.md).
+// The generated lists of an import, as Markdown (IMPORT-NOTES.md). The last
+// section, headed kFloorSectionHeading, belongs to `talven-tables derive`,
+// which writes the regulation floor of each name there; an import leaves
+// it saying that the factors are not derived yet.
 std::string WriteImportNotes(const ImportedDataset& dataset);
+
+inline constexpr std::string_view kFloorSectionHeading = "## Regulation floor of the Level 2 and 3 factors";
 
 // True for the noble-gas elements "HE", "NE", "AR", "KR", "XE", "RN".
 bool IsNobleElement(const std::string& element);

@@ -27,12 +27,18 @@ const char kUsage[] =
     "                                     problem found\n"
     "       talven-tables check --derived DIR  the same, and verify that the Level 2 and 3\n"
     "                                     factors (TABLE2, TABLE3, TABLE7) match a fresh\n"
-    "                                     derivation from the Level 4 model\n"
+    "                                     derivation from the Level 4 model (the largest over\n"
+    "                                     the travel times, with the regulation floor) and\n"
+    "                                     give 10 mrem/yr at the XMPTCON concentrations\n"
     "       talven-tables derive SRC      derive the Level 2 and 3 factors of the sources of\n"
     "                                     SRC from the Level 4 model and write them into\n"
-    "                                     TABLE2.tbl, TABLE3.tbl and TABLE7.tbl of SRC\n"
-    "       talven-tables import REFDATA SRC  import the public reference figures of REFDATA\n"
-    "                                     into the fifteen .tbl sources of SRC\n"
+    "                                     TABLE2.tbl, TABLE3.tbl and TABLE7.tbl of SRC (and\n"
+    "                                     the floors into its IMPORT-NOTES.md, if any)\n"
+    "       talven-tables import [--icrp107] REFDATA SRC  import the public reference\n"
+    "                                     figures of REFDATA into the fifteen .tbl sources of\n"
+    "                                     SRC, with the decay data of REFDATA/decay-endf\n"
+    "                                     (ENDF/B-VIII.1); --icrp107 takes REFDATA/decay\n"
+    "                                     (ICRP 107, not freely usable) instead, to compare\n"
     "       talven-tables --help          show this text\n"
     "       talven-tables --version       show the version\n"
     "The source format is described in tools/tables/FORMAT.md.\n"
@@ -59,9 +65,9 @@ int Dump(const std::string& dir, const std::string& out) {
   return 1;
 }
 
-int Import(const std::string& refdata, const std::string& src) {
+int Import(const std::string& refdata, const std::string& src, talven::DecaySource decay) {
   std::string err;
-  if (talven::ImportReferenceData(refdata, src, &err)) return 0;
+  if (talven::ImportReferenceData(refdata, src, decay, &err)) return 0;
   std::fprintf(stderr, "talven-tables: import failed: %s\n", err.c_str());
   return 1;
 }
@@ -118,7 +124,15 @@ int main(int argc, char** argv) {
   const size_t operands = args.size() - 1;
   if (command == "build") return operands == 2 ? Build(args[1], args[2]) : Usage("build takes SRC and DIR");
   if (command == "dump") return operands == 2 ? Dump(args[1], args[2]) : Usage("dump takes DIR and OUT");
-  if (command == "import") return operands == 2 ? Import(args[1], args[2]) : Usage("import takes REFDATA and SRC");
+  if (command == "import") {
+    if (operands == 2 && args[1].rfind("-", 0) != 0) {
+      return Import(args[1], args[2], talven::DecaySource::kEndf);
+    }
+    if (operands == 3 && args[1] == "--icrp107") {
+      return Import(args[2], args[3], talven::DecaySource::kIcrp107);
+    }
+    return Usage("import takes REFDATA and SRC");
+  }
   if (command == "check") {
     if (operands == 1) return Check(args[1], false);
     if (operands == 2 && args[1] == "--derived") return Check(args[2], true);
