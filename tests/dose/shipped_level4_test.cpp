@@ -18,6 +18,8 @@
 #include "report/debug_reports.h"
 #include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
+#include "tools/tables/derive.h"
+#include "tools/tables/table_set.h"
 
 namespace talven {
 namespace {
@@ -77,12 +79,13 @@ TEST_F(Shipped, EveryAcceptedNuclideGetsFiniteDosesOnEveryPathway) {
     }
     nuclide.name = name;
     nuclide.index[kIdxForm] = nuclide.index[kIdxFormHeader] + 1;
-    nuclide.releaseRate = 1.0E-3f;               // [Ci/s]
-    nuclide.secondReal = 1.0E-3f * 1.0E-6f;      // chi/Q of 1E-6 s/m3 at the receptor
+    nuclide.releaseRate = 1.0E-3f;           // [Ci/s]
+    nuclide.secondReal = 1.0E-3f * 1.0E-6f;  // chi/Q of 1E-6 s/m3 at the receptor
     WriteNuclides({{nuclide}});
     run.debug.lines[kPathReport - 1].clear();
     int pointer = 2;
-    const int status = testing::ExitStatusOf(run, [&] { ComputeStackDoses(run, EdgeOfTheRanges(), &pointer); });
+    const int status =
+        testing::ExitStatusOf(run, [&] { ComputeStackDoses(run, EdgeOfTheRanges(), &pointer); });
     ASSERT_EQ(status, -1) << TrimRight(name) << " stopped the run: " << screen.RowText(5) << " / "
                           << screen.RowText(6);
     const std::vector<std::string>& lines = run.debug.lines[kPathReport - 1];
@@ -101,6 +104,64 @@ TEST_F(Shipped, EveryAcceptedNuclideGetsFiniteDosesOnEveryPathway) {
     std::cout << '\n';
   }
   EXPECT_GT(computed, 0);
+}
+
+// The table tool derives the Level 2 and 3 factors from the Level 4 model;
+// the program's Level 4 stack computation, run under the derivation's own
+// conditions (1 Ci/m3 at the receptor and at every farm, no washout, the
+// first inhalation form, the same travel time to the three farms), must
+// give, nuclide by nuclide, the factors the derivation computes at those
+// travel times before the dataset's maximum and floor: a difference means
+// one of the two reads the tables or wires the pathways differently.
+TEST_F(Shipped, LevelFourGivesTheDerivationsFactorsUnderItsConditions) {
+  TableSet set;
+  std::string err;
+  ASSERT_TRUE(LoadTableSet(TALVEN_SHIPPED_TABLES, &set, &err)) << err;
+  const float receptorDays = 0.003f;  // 260 m at 1 m/s
+  const float farmDays = 0.02f;       // 1730 m at 1 m/s
+  StackDoseInput input;
+  input.stackCount = 1;
+  input.stackNumber = 1;
+  input.receptor.travelTime = receptorDays;
+  for (DosePoint* farm : {&input.vegetables, &input.milk, &input.meat}) {
+    farm->dispersion = 1.0f;  // chi/Q 1 s/m3 times Q 1 Ci/s: 1 Ci/m3
+    farm->travelTime = farmDays;
+  }
+  input.farmAir = FarmAir::kDispersionFactor;
+  int compared = 0;
+  for (const ListedNuclide& listed : ListedNuclides(set)) {
+    if (!listed.hasIndex || listed.index[kIdxAvailable] == 0) continue;
+    ScreeningFactors derived;
+    ASSERT_TRUE(DeriveFactorsAt(set, listed, receptorDays, farmDays, &derived, &err)) << err;
+    NuclideRecord nuclide;
+    nuclide.name = listed.name;
+    nuclide.index = listed.index;
+    nuclide.index[kIdxForm] = listed.index[kIdxFormHeader] + 1;
+    nuclide.releaseRate = 1.0f;
+    nuclide.secondReal = 1.0f;
+    WriteNuclides({{nuclide}});
+    run.debug.lines[kPathReport - 1].clear();
+    int pointer = 2;
+    DoseResult doses;
+    ASSERT_EQ(testing::ExitStatusOf(run, [&] { doses = ComputeStackDoses(run, input, &pointer); }), -1)
+        << TrimRight(listed.name);
+    // The factors are 4-byte reals rounded one by one, the stack's dose a
+    // double sum rounded once: they agree to a few units in the last place.
+    const double expected = static_cast<double>(derived.level3) + derived.vegetable + derived.milkMeat;
+    EXPECT_NEAR(doses.r.Value(), expected, 1e-5 * expected + 1e-30) << TrimRight(listed.name);
+    // The path report's four doses (four digits): the receptor's three make
+    // TABLE3, the ingestion dose the two TABLE7 factors.
+    const std::string line = run.debug.lines[kPathReport - 1].at(5).substr(2);
+    const double inhalation = std::stod(line.substr(6, 10)), ingestion = std::stod(line.substr(18, 10));
+    const double immersion = std::stod(line.substr(30, 10)), ground = std::stod(line.substr(42, 10));
+    EXPECT_NEAR(inhalation + immersion + ground, derived.level3, 1.5e-3 * derived.level3 + 1e-30)
+        << TrimRight(listed.name);
+    EXPECT_NEAR(ingestion, static_cast<double>(derived.vegetable) + derived.milkMeat,
+                1.5e-3 * (static_cast<double>(derived.vegetable) + derived.milkMeat) + 1e-30)
+        << TrimRight(listed.name);
+    ++compared;
+  }
+  EXPECT_GT(compared, 700);
 }
 
 }  // namespace
