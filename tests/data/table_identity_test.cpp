@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "data/sha256.h"
 #include "data/table_layouts.h"
 #include "tests/harness/scripted_run.h"
-#include "tools/tables/import_tsv.h"
 
 namespace talven {
 namespace {

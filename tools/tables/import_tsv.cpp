@@ -26,44 +26,6 @@ std::vector<std::string> SplitTabs(std::string_view line) {
 }
 
 // SHA-256 (FIPS 180-4): round constants and the compression of one block.
-constexpr std::array<uint32_t, 64> kRoundConstants = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
-
-uint32_t RotateRight(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-void CompressBlock(const uint8_t* block, std::array<uint32_t, 8>* state) {
-  std::array<uint32_t, 64> w{};
-  for (int i = 0; i < 16; ++i) {
-    w[i] = (uint32_t{block[4 * i]} << 24) | (uint32_t{block[4 * i + 1]} << 16) |
-           (uint32_t{block[4 * i + 2]} << 8) | uint32_t{block[4 * i + 3]};
-  }
-  for (int i = 16; i < 64; ++i) {
-    const uint32_t s0 = RotateRight(w[i - 15], 7) ^ RotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const uint32_t s1 = RotateRight(w[i - 2], 17) ^ RotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  std::array<uint32_t, 8> v = *state;
-  for (int i = 0; i < 64; ++i) {
-    const uint32_t s1 = RotateRight(v[4], 6) ^ RotateRight(v[4], 11) ^ RotateRight(v[4], 25);
-    const uint32_t choice = (v[4] & v[5]) ^ (~v[4] & v[6]);
-    const uint32_t t1 = v[7] + s1 + choice + kRoundConstants[i] + w[i];
-    const uint32_t s0 = RotateRight(v[0], 2) ^ RotateRight(v[0], 13) ^ RotateRight(v[0], 22);
-    const uint32_t majority = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-    const uint32_t t2 = s0 + majority;
-    v = {t1 + t2, v[0], v[1], v[2], v[3] + t1, v[4], v[5], v[6]};
-  }
-  for (int i = 0; i < 8; ++i) (*state)[i] += v[i];
-}
-
 }  // namespace
 
 bool ReadTsvFile(const std::string& path, TsvFile* file, std::string* err) {
@@ -140,33 +102,6 @@ bool ParseNumber(std::string_view text, double* value) {
   if (end != copy.c_str() + copy.size()) return false;
   *value = v;
   return true;
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-  std::array<uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const uint64_t bitLength = static_cast<uint64_t>(bytes.size()) * 8;
-  size_t whole = bytes.size() / 64;
-  for (size_t b = 0; b < whole; ++b) {
-    CompressBlock(reinterpret_cast<const uint8_t*>(bytes.data()) + 64 * b, &state);
-  }
-  // The last bytes, a 1 bit, zeros and the length fill one or two blocks.
-  std::array<uint8_t, 128> last{};
-  const size_t rest = bytes.size() - 64 * whole;
-  for (size_t i = 0; i < rest; ++i) last[i] = static_cast<uint8_t>(bytes[64 * whole + i]);
-  last[rest] = 0x80;
-  const size_t blocks = rest + 1 + 8 <= 64 ? 1 : 2;
-  for (int i = 0; i < 8; ++i) {
-    last[64 * blocks - 1 - i] = static_cast<uint8_t>(bitLength >> (8 * i));
-  }
-  for (size_t b = 0; b < blocks; ++b) CompressBlock(last.data() + 64 * b, &state);
-  std::string hex;
-  char buf[9];
-  for (uint32_t word : state) {
-    std::snprintf(buf, sizeof buf, "%08x", word);
-    hex += buf;
-  }
-  return hex;
 }
 
 }  // namespace talven

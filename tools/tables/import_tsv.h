@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/sha256.h"
+
 namespace talven {
 
 struct TsvFile {
@@ -48,8 +50,5 @@ bool RequireColumns(const TsvFile& file, const std::vector<std::string_view>& co
 // A number field as strtod reads it, the whole text; false for an empty
 // field, "NA" or trailing characters.
 bool ParseNumber(std::string_view text, double* value);
-
-// SHA-256 of a byte string, as 64 lower-case hex digits.
-std::string Sha256Hex(std::string_view bytes);
 
 }  // namespace talven
