@@ -65,6 +65,30 @@ TEST_F(WindRoseFileFixture, ReadsAWellFormedFile) {
   EXPECT_FLOAT_EQ(rose.speed[15], 2.5f);
 }
 
+// The identification lines go into the report as read: a tab in them is a
+// blank there, any other byte outside printable ASCII a question mark.
+TEST_F(WindRoseFileFixture, IdentificationLinesAreReadAsPrintableText) {
+  struct Case {
+    std::string line;
+    std::string identification;
+  };
+  const Case cases[] = {
+      {" Station\t12", "Station 12"},
+      {std::string(" NUL") + '\0' + "byte", "NUL?byte"},
+      {" bell\a and escape\x1b[2J", "bell? and escape?[2J"},
+      {" Z\xc3\xbcrich \x94 \x7f", "Z??rich ? ?"},
+      {" plain text ~ stays", "plain text ~ stays"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = GoodLines();
+    lines[3] = c.line;
+    WriteFile("ID.DAT", lines);
+    WindRose rose;
+    ASSERT_TRUE(ReadWindRoseFile(run, "ID.DAT", &rose)) << c.identification;
+    EXPECT_EQ(rose.identification[2], Fit(c.identification, 48)) << c.identification;
+  }
+}
+
 TEST_F(WindRoseFileFixture, UnitsLine) {
   struct Case {
     std::string line;
