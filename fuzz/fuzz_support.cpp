@@ -144,11 +144,20 @@ void CheckReportText(std::string_view text, std::string_view where) {
     Check(false, std::string(where) + ": byte " + std::to_string(c) + " in the report line \"" +
                      std::string(text.substr(lineStart, 80)) + "\"");
   }
-  for (std::string_view word : {"inf", "nan", "infinity", "2147483647", "2147483648"}) {
+  for (std::string_view word : {"inf", "nan", "infinity"}) {
     const size_t at = FindWord(text, word);
     if (at == std::string_view::npos) continue;
     Check(false, std::string(where) + ": the report shows \"" + std::string(word) + "\" in \"" +
                      std::string(text.substr(at > 40 ? at - 40 : 0, 80)) + "\"");
+  }
+  // An integer at the end of the 4-byte range is a clamped value, except in
+  // the lines of a message ("*** ..."), which may name a damaged number.
+  for (const std::string& line : SplitLines(text)) {
+    if (line.find("*** ") != std::string::npos) continue;
+    for (std::string_view word : {"2147483647", "2147483648"}) {
+      Check(FindWord(line, word) == std::string_view::npos,
+            std::string(where) + ": the report shows the clamped integer in \"" + line + "\"");
+    }
   }
 }
 

@@ -88,7 +88,8 @@ void StartRun(Run* run, Terminal* terminal);
 bool Completes(Run& run, const std::function<void()>& action);
 
 // The report text holds only printable ASCII (besides line ends and form
-// feeds), and no INF, NaN or integer at the end of the 4-byte range.
+// feeds), no INF or NaN, and no integer at the end of the 4-byte range
+// outside a message line ("*** ...", which may name a damaged number).
 void CheckReportText(std::string_view text, std::string_view where);
 
 // A value handed on is a finite number within the range of a 4-byte real.

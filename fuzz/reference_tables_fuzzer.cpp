@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/nuclide_lookup.h"
+#include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "data/table_layouts.h"
 #include "dose/screening_doses.h"
@@ -84,11 +85,12 @@ std::vector<NuclideRecord> LookUp(bool* stopped) {
   MemoryReport report(stage.run);
   std::vector<NuclideRecord> found;
   *stopped = !Completes(stage.run, [&] {
+    TableFile forms(stage.run, Table::kTable21);
     for (const char* name : kNames) {
       std::string foundName = name;
       IndexNumbers index{};
       if (!LookUpNuclide(stage.run, &foundName, &index)) continue;
-      NuclideRecord nuclide = NewNuclideRecord(foundName, index);
+      NuclideRecord nuclide = NewNuclideRecord(forms, foundName, index);
       nuclide.releaseRate = 1.0E-6f;
       found.push_back(nuclide);
     }
