@@ -61,10 +61,14 @@ struct StageRun {
       for (const std::string& line : lines) debug += line + "\n";
     }
     CheckReportText(debug, std::string(stage) + " (diagnostic lines)");
-    // Every factor and dose listed is at least 0: no number there begins
-    // with a minus (names such as CS-137 have no blank before theirs).
+    // Every factor and dose listed is at least 0: no number there (as
+    // " -d.dddE+dd") has a minus; names of table records may have one.
     for (size_t at = debug.find(" -"); at != std::string::npos; at = debug.find(" -", at + 1)) {
-      Check(at + 2 >= debug.size() || debug[at + 2] < '0' || debug[at + 2] > '9',
+      size_t i = at + 2;
+      const auto digit = [&](size_t k) { return k < debug.size() && debug[k] >= '0' && debug[k] <= '9'; };
+      if (!digit(i++) || i >= debug.size() || debug[i++] != '.') continue;
+      while (digit(i)) ++i;
+      Check(i >= debug.size() || debug[i] != 'E',
             std::string(stage) + ": a negative number in the diagnostic lines: \"" +
                 debug.substr(at > 40 ? at - 40 : 0, 80) + "\"");
     }
