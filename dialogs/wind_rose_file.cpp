@@ -164,7 +164,8 @@ ListStatus ReadList(FileLines* file, const std::vector<ItemKind>& kinds, std::ve
 }
 
 // An identification text as the report can print it: a tab becomes a
-// blank, any other byte that is not printable ASCII a question mark.
+// blank, any other byte that is not printable ASCII (a byte beyond ASCII
+// too, which the lines keep) a question mark.
 std::string PrintableText(std::string text) {
   for (char& c : text) {
     if (c == '\t') {

@@ -6,9 +6,9 @@
 //   1       title, skipped
 //   2..5    column 1 skipped, columns 2-49: source of the data, dates
 //           covered, location of the measurements, distance from the wind
-//           rose to the facility (48 characters, blank-padded; a tab
-//           is read as a blank, any other byte that is not printable
-//           ASCII as "?", so that the report prints only text)
+//           rose to the facility (48 characters, blank-padded; a
+//           control character is read as a blank, a byte beyond ASCII as
+//           "?", so that the report prints only text)
 //   6       column 1 skipped, columns 2-9: speed units; exactly "meters/s"
 //           is meters per second, exactly "miles/hr" miles per hour, any
 //           other text knots

@@ -11,6 +11,7 @@
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "dialogs/nuclide_entry.h"
+#include "dialogs/user_files.h"
 #include "fuzz/fuzz_support.h"
 #include "run/text_format.h"
 
@@ -51,10 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWorkFile(kFileName, text);
 
   // The parser alone, and what it accepts saved and read again.
-  std::vector<std::string> lines = SplitLines(text);
-  for (std::string& line : lines) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  }
+  const std::vector<std::string> lines = TextLines(text);
   std::vector<NuclideFileLine> entries;
   const NuclideFileStatus status = ParseNuclideFile(lines, &entries);
   if (status == NuclideFileStatus::kOk) {

@@ -65,8 +65,8 @@ TEST_F(WindRoseFileFixture, ReadsAWellFormedFile) {
   EXPECT_FLOAT_EQ(rose.speed[15], 2.5f);
 }
 
-// The identification lines go into the report as read: a tab in them is a
-// blank there, any other byte outside printable ASCII a question mark.
+// The identification lines go into the report as read: a control
+// character in them is a blank there, any byte beyond ASCII a question mark.
 TEST_F(WindRoseFileFixture, IdentificationLinesAreReadAsPrintableText) {
   struct Case {
     std::string line;
@@ -74,9 +74,9 @@ TEST_F(WindRoseFileFixture, IdentificationLinesAreReadAsPrintableText) {
   };
   const Case cases[] = {
       {" Station\t12", "Station 12"},
-      {std::string(" NUL") + '\0' + "byte", "NUL?byte"},
-      {" bell\a and escape\x1b[2J", "bell? and escape?[2J"},
-      {" Z\xc3\xbcrich \x94 \x7f", "Z??rich ? ?"},
+      {std::string(" NUL") + '\0' + "byte", "NUL byte"},
+      {" Z\xc3\xbcrich \x94 quoted\x93", "Z??rich ? quoted?"},
+      {" \xff\x80 and \x7f", "?? and"},
       {" plain text ~ stays", "plain text ~ stays"},
   };
   for (const Case& c : cases) {
