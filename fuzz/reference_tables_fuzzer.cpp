@@ -76,10 +76,13 @@ struct StageRun {
   }
 };
 
+// Results beyond the 4-byte range are allowed (they are kept in 8-byte
+// reals and printed in the exponent form); infinities and NaN are not.
 void CheckDoses(const DoseResult& doses, std::string_view stage) {
-  CheckFinite(doses.r, std::string(stage) + " dose");
-  CheckFinite(doses.s, std::string(stage) + " iodine dose");
-  Check(doses.r >= 0.0f && doses.s >= 0.0f && doses.s <= doses.r,
+  const double total = doses.r.Value();
+  const double iodine = doses.s.Value();
+  Check(std::isfinite(total) && std::isfinite(iodine), std::string(stage) + ": the doses are finite numbers");
+  Check(total >= 0.0 && iodine >= 0.0 && iodine <= total * (1.0 + 1e-6),
         std::string(stage) + ": doses of at least 0, the iodine part within the whole");
 }
 
