@@ -163,6 +163,20 @@ ListStatus ReadList(FileLines* file, const std::vector<ItemKind>& kinds, std::ve
   AbortRun(run, "Problem stopped due to CALM value error in WIND ROSE FILE");
 }
 
+// An identification text as the report can print it: a tab becomes a
+// blank, any other byte that is not printable ASCII (a byte beyond ASCII
+// too, which the lines keep) a question mark.
+std::string PrintableText(std::string text) {
+  for (char& c : text) {
+    if (c == '\t') {
+      c = ' ';
+    } else if (c < 0x20 || c > 0x7e) {
+      c = '?';
+    }
+  }
+  return text;
+}
+
 int UnitsFromFile(const std::string& text) {
   if (text == "meters/s") return kMetersPerSecond;
   if (text == "miles/hr") return kMilesPerHour;
@@ -197,7 +211,7 @@ bool ReadWindRoseFile(Run& run, std::string_view name, WindRose* rose) {
   if (!TakeLine(&file, &line)) StopForDataLine(run, name, 0, "");
   for (std::string& identification : rose->identification) {
     if (!TakeLine(&file, &line)) StopForDataLine(run, name, 0, "");
-    identification = Columns(line, 2, kIdentificationLength);
+    identification = PrintableText(Columns(line, 2, kIdentificationLength));
   }
   if (!TakeLine(&file, &line)) StopForDataLine(run, name, 0, "");
   rose->units = UnitsFromFile(Columns(line, 2, 8));

@@ -6,7 +6,9 @@
 //   1       title, skipped
 //   2..5    column 1 skipped, columns 2-49: source of the data, dates
 //           covered, location of the measurements, distance from the wind
-//           rose to the facility (48 characters, blank-padded)
+//           rose to the facility (48 characters, blank-padded; a
+//           control character is read as a blank, a byte beyond ASCII as
+//           "?", so that the report prints only text)
 //   6       column 1 skipped, columns 2-9: speed units; exactly "meters/s"
 //           is meters per second, exactly "miles/hr" miles per hour, any
 //           other text knots

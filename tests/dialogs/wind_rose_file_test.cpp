@@ -65,6 +65,30 @@ TEST_F(WindRoseFileFixture, ReadsAWellFormedFile) {
   EXPECT_FLOAT_EQ(rose.speed[15], 2.5f);
 }
 
+// The identification lines go into the report as read: a control
+// character in them is a blank there, any byte beyond ASCII a question mark.
+TEST_F(WindRoseFileFixture, IdentificationLinesAreReadAsPrintableText) {
+  struct Case {
+    std::string line;
+    std::string identification;
+  };
+  const Case cases[] = {
+      {" Station\t12", "Station 12"},
+      {std::string(" NUL") + '\0' + "byte", "NUL byte"},
+      {" Z\xc3\xbcrich \x94 quoted\x93", "Z??rich ? quoted?"},
+      {" \xff\x80 and \x7f", "?? and"},
+      {" plain text ~ stays", "plain text ~ stays"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = GoodLines();
+    lines[3] = c.line;
+    WriteFile("ID.DAT", lines);
+    WindRose rose;
+    ASSERT_TRUE(ReadWindRoseFile(run, "ID.DAT", &rose)) << c.identification;
+    EXPECT_EQ(rose.identification[2], Fit(c.identification, 48)) << c.identification;
+  }
+}
+
 TEST_F(WindRoseFileFixture, UnitsLine) {
   struct Case {
     std::string line;
