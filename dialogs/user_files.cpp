@@ -17,12 +17,14 @@ bool ReadUserFile(const Run& run, std::string_view name, std::string* text) {
   if (error || size > kMaxUserFileBytes) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  // Read at most one byte more than allowed, whatever the file does meanwhile.
-  text->assign(static_cast<size_t>(kMaxUserFileBytes) + 1, '\0');
+  // Read one byte more than the file held, to see it grow meanwhile, and
+  // never more than one byte beyond the bound.
+  text->assign(static_cast<size_t>(size) + 1, '\0');
   in.read(text->data(), static_cast<std::streamsize>(text->size()));
   if (in.bad()) return false;
   text->resize(static_cast<size_t>(in.gcount()));
-  return text->size() <= kMaxUserFileBytes;
+  if (text->size() > size) return false;  // it grew while it was read
+  return true;
 }
 
 std::vector<std::string> TextLines(std::string_view text) {
