@@ -143,9 +143,13 @@ TEST(RunSetupTest, MissingLevelFourTableStopsBeforeTheReport) {
 
 TEST(RunSetupTest, LongTitleIsCutAtEightyCharacters) {
   std::vector<std::string> answers = kOrdinary;
-  answers[1] = std::string(79, 'T') + "XYZ";
+  const std::string t79(79, 'T');
+  answers[1] = t79;
+  answers[1].append("XYZ");
   RunScripted(answers, AtNuclides());
-  EXPECT_EQ(seen.title, std::string(79, 'T') + "X");
+  std::string expected = t79;
+  expected.push_back('X');
+  EXPECT_EQ(seen.title, expected);
 }
 
 TEST(ClockDateTest, TwelveHourClockWithoutAmPm) {

@@ -12,7 +12,6 @@
 // gives them (decay-endf/nuclides.tsv) and the table's year of 365 days.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -493,13 +492,10 @@ TEST(ShippedTables, CheckPasses) {
   EXPECT_NE(out.find("all checks passed"), std::string::npos) << out;
 }
 
-TEST(ShippedTables, RebuildGivesTheSameBytesAndTakesUnderASecond) {
+TEST(ShippedTables, RebuildGivesTheSameBytes) {
   TempDir dir;
   std::vector<std::string> errors;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(BuildTables(TALVEN_SHIPPED_TABLE_SOURCES, dir / "a", &errors));
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(BuildTables(TALVEN_SHIPPED_TABLE_SOURCES, dir / "b", &errors));
   for (const std::string& e : errors) ADD_FAILURE() << e;
   TableSet a, b;
@@ -511,8 +507,6 @@ TEST(ShippedTables, RebuildGivesTheSameBytesAndTakesUnderASecond) {
     EXPECT_EQ(BytesOf(a, info.table), BytesOf(Shipped(), info.table))
         << info.fileName << " of the run directory is not the build of tables/";
   }
-  // Timing depends on the machine: reported, not asserted.
-  std::printf("[ timing   ] building the shipped tables took %.3f s\n", seconds);
 }
 
 // The refdata folder beside the checkout (the shared folder), when present.
