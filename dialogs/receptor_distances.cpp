@@ -218,21 +218,6 @@ void ReportDistances(Run& run, std::string_view fileName, bool modified,
   WriteReportLine(run, 1, " ");
 }
 
-// The lines of a text, without their line ends.
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A distance value: the whole token must be a number.
 bool ParseDistance(std::string_view token, float* value) {
   bool empty = false;
@@ -334,7 +319,7 @@ std::string_view ReceptorDirectionName(int element) { return kDirectionNames[(el
 int ElementAtPosition(int position) { return (position + 7) % 16 + 1; }
 
 DistanceFileRead ReadDistanceFile(std::string_view text, std::array<float, 16>* distances) {
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = TextLines(text);
   FreeFormatReader reader(lines);
   DistanceFileRead result;
   bool titles = reader.StartRecord() && reader.StartRecord();
