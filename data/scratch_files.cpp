@@ -18,19 +18,23 @@ RecordFile::~RecordFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void RecordFile::Fail(const char* what) {
+void RecordFile::Fail(std::string_view what) {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  AbortRun(run_, "*** Scratch file " + name_ + " " + what + ".");
+  AbortRun(run_, "*** Scratch file " + name_ + " " + std::string(what) + ".");
 }
 
-std::vector<uint8_t> RecordFile::Read(int record) {
+std::vector<uint8_t> RecordFile::Read(int record, int needed) {
   std::vector<uint8_t> bytes(static_cast<size_t>(recordLength_), 0);
   long offset = static_cast<long>(record - 1) * recordLength_;
-  if (record < 1 || std::fseek(file_, offset, SEEK_SET) != 0) return bytes;
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), file_);
-  (void)got;  // a short record reads as zeros
+  size_t got = 0;
+  if (record >= 1 && std::fseek(file_, offset, SEEK_SET) == 0) {
+    got = std::fread(bytes.data(), 1, bytes.size(), file_);
+  }
   std::clearerr(file_);
+  if (got < static_cast<size_t>(needed)) {
+    Fail(Printf("is cut short: record %d holds %zu of its %d bytes", record, got, needed));
+  }
   return bytes;
 }
 
@@ -49,7 +53,7 @@ void RecordFile::CloseAndDelete() {
   std::filesystem::remove(WorkPath(run_, name_), ignored);
 }
 
-int32_t ReadCount(NuclidesFile& file, int record) { return GetInt32(file.Read(record), 0); }
+int32_t ReadCount(NuclidesFile& file, int record) { return GetInt32(file.Read(record, 4), 0); }
 
 void WriteCount(NuclidesFile& file, int record, int32_t count) {
   std::vector<uint8_t> bytes(4);
@@ -75,7 +79,9 @@ NuclideRecord DecodeNuclide(std::span<const uint8_t> bytes) {
   return nuclide;
 }
 
-NuclideRecord ReadNuclide(NuclidesFile& file, int record) { return DecodeNuclide(file.Read(record)); }
+NuclideRecord ReadNuclide(NuclidesFile& file, int record) {
+  return DecodeNuclide(file.Read(record, kNuclideRecordLength));
+}
 
 void WriteNuclide(NuclidesFile& file, int record, const NuclideRecord& nuclide) {
   file.Write(record, EncodeNuclide(nuclide));
@@ -135,7 +141,9 @@ StackRecord DecodeStack(std::span<const uint8_t> b) {
   return s;
 }
 
-StackRecord ReadStack(StacksFile& file, int stack) { return DecodeStack(file.Read(stack)); }
+StackRecord ReadStack(StacksFile& file, int stack) {
+  return DecodeStack(file.Read(stack, kStackRecordLength));
+}
 
 void WriteStack(StacksFile& file, int stack, const StackRecord& record) {
   file.Write(stack, EncodeStack(record));

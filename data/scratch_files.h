@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/scratch_records.h"
@@ -18,9 +19,11 @@ inline constexpr const char* kNuclidesFile = "_NUCLIDES.TMP";
 inline constexpr const char* kStacksFile = "_STACKS.TMP";
 
 // A file of fixed-length binary records, created when absent and otherwise
-// used as it is. A record is read as the bytes the file holds (missing bytes
-// read as zeros). A failure to open or write the file ends the run with a
-// message.
+// used as it is. A failure to open or write the file ends the run with a
+// message, and so does a read that finds fewer bytes than the fields it
+// decodes: a record the run has written is never missing, so a short one
+// means the file was cut or replaced under the run, and it is never read
+// as zeros.
 class RecordFile {
  public:
   RecordFile(Run& run, const char* name, int recordLength);
@@ -28,13 +31,15 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  std::vector<uint8_t> Read(int record);
+  // The bytes of the record (up to the record length); at least `needed`
+  // of them must be in the file, or the run ends.
+  std::vector<uint8_t> Read(int record, int needed);
   void Write(int record, std::span<const uint8_t> bytes);
   // Closes the file and deletes it.
   void CloseAndDelete();
 
  private:
-  [[noreturn]] void Fail(const char* what);
+  [[noreturn]] void Fail(std::string_view what);
 
   Run& run_;
   std::string name_;
@@ -53,7 +58,8 @@ class StacksFile : public RecordFile {
 };
 
 // Record 1 (stack count) and stack header records (nuclide count): a single
-// integer, written as 4 bytes.
+// integer, written as 4 bytes. Each read needs the bytes it decodes: 4 for
+// a count, 80 for a nuclide record, 148 for a stack record.
 int32_t ReadCount(NuclidesFile& file, int record);
 void WriteCount(NuclidesFile& file, int record, int32_t count);
 

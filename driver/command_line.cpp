@@ -84,8 +84,9 @@ std::string HelpText() {
          "Files written, in the working directory (names relative to it):\n"
          "  the scratch files _NUCLIDES.TMP and _STACKS.TMP while the run goes on\n"
          "  (deleted at a normal end); the report and any nuclide, wind rose or stack\n"
-         "  distance files saved, under the names typed (they must not exist yet).\n"
-         "  One run at a time per working directory.\n"
+         "  distance files saved, under the names typed (they must not exist yet);\n"
+         "  the lock file _TALVEN.LCK, left in place: one run at a time per working\n"
+         "  directory, a second one is refused while the first runs.\n"
          "\n"
          "Setting file TALVEN.CFG, one setting a line, \"#\" lines are comments:\n"
          "  PRIVILEGED_COMPANY=name  the company name of the privileged user (ZIR MOLT)\n"
@@ -102,8 +103,8 @@ std::string HelpText() {
          "     created, ends with \"*** Abnormal Termination ***\"); for --version, an\n"
          "     incomplete table set\n"
          "  2  refused before the report was created: a wrong command line, a wrong\n"
-         "     setting file, an answer file that exists, modified tables for a user\n"
-         "     who may not use them\n";
+         "     setting file, another run in the working directory, an answer file\n"
+         "     that exists, modified tables for a user who may not use them\n";
 }
 
 std::string VersionText(const TableFolder& folder, const TableSetIdentity& identity) {

@@ -14,6 +14,7 @@
 #include "console/stdio_terminal.h"
 #include "data/table_identity.h"
 #include "driver/command_line.h"
+#include "driver/run_lock.h"
 #include "driver/screening_loop.h"
 #include "driver/settings.h"
 #include "driver/table_folder.h"
@@ -64,6 +65,14 @@ int main(int argc, char** argv) {
     const talven::TableSetIdentity identity = talven::IdentifyTableSet(tables.folder);
     std::cout << talven::VersionText(tables, identity);
     return identity.missing.empty() ? 0 : 1;
+  }
+
+  // One run at a time per working directory: the lock is held until the
+  // program ends, and taken before anything of the run is made.
+  talven::RunLock lock;
+  if (lock.Take(workDir, &problem) != talven::RunLock::Outcome::kTaken) {
+    std::cerr << "talven: " << problem << "\n";
+    return talven::kExitRefused;
   }
 
   std::FILE* record = nullptr;

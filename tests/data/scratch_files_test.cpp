@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "data/table_layouts.h"
 #include "tests/harness/run_fixture.h"
 
@@ -100,6 +103,66 @@ TEST_F(ScratchFixture, DefaultStacksAndDeletion) {
   DeleteScratchFiles(run);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / kStacksFile));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / kNuclidesFile));
+}
+
+// A record that the file no longer holds in full (another run deleted the
+// file, which this run then made again empty, or cut it) ends the run
+// with a message naming the file and the record; it is never read as zeros,
+// which used to turn a failing facility's doses into 0.
+TEST(ScratchFileReads, ARecordCutShortEndsTheRun) {
+  struct Case {
+    const char* what;
+    const char* file;
+    size_t keep;  // bytes of the file left
+    std::function<void(talven::Run&)> read;
+    const char* message;
+  } cases[] = {
+      {"the stack count of an emptied file", kNuclidesFile, 0,
+       [](talven::Run& run) {
+         NuclidesFile file(run);
+         ReadCount(file, 1);
+       },
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 1 holds 0 of its 4 bytes."},
+      {"a header count beyond the end", kNuclidesFile, 160,
+       [](talven::Run& run) {
+         NuclidesFile file(run);
+         ReadCount(file, 3);
+       },
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 holds 0 of its 4 bytes."},
+      {"a nuclide record cut inside", kNuclidesFile, 200,
+       [](talven::Run& run) {
+         NuclidesFile file(run);
+         ReadNuclide(file, 3);
+       },
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 holds 40 of its 80 bytes."},
+      {"a stack record cut inside", kStacksFile, 148 + 100,
+       [](talven::Run& run) {
+         StacksFile file(run);
+         ReadStack(file, 2);
+       },
+       "*** Scratch file _STACKS.TMP is cut short: record 2 holds 100 of its 148 bytes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::RunFixture fixture({.report = testing::ReportStart::kOpen});
+    {
+      NuclidesFile file(fixture.run);
+      WriteCount(file, 1, 1);
+      WriteCount(file, 2, 1);
+      WriteNuclide(file, 3, NuclideRecord{});
+    }
+    WriteDefaultStacks(fixture.run, 2);
+    std::filesystem::resize_file(fixture.dir.path() / c.file, c.keep);
+    EXPECT_EQ(testing::ExitStatusOf(fixture.run, [&] { c.read(fixture.run); }), 1);
+    const std::vector<std::string> report = fixture.Report();
+    EXPECT_NE(std::find(report.begin(), report.end(), c.message), report.end())
+        << testing::ReadFile(fixture.dir.path() / fixture.reportName);
+  }
+  // Whole records read as they were written.
+  testing::RunFixture fixture;
+  WriteDefaultStacks(fixture.run, 1);
+  StacksFile file(fixture.run);
+  EXPECT_EQ(ReadStack(file, 1).releaseHeight, -1.0f);
 }
 
 }  // namespace

@@ -291,6 +291,51 @@ TEST(ProgramBinaryTest, CtrlCBeforeTheReportEndsTheRunWithoutOne) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "REPORT.LIS"));
 }
 
+// Two runs in one working directory would share the scratch files (a second
+// run deleted them at its end under the first, which then read zeros and
+// said "in COMPLIANCE"): the second is refused at once, naming the first's
+// process, and the first goes on to its own result. The lock goes with the
+// process that held it, even when it is killed; its file stays.
+TEST(ProgramBinaryTest, ASecondRunInTheSameFolderIsRefused) {
+  testing::TempDir dir;
+  testing::CopyTables(testing::FixtureTables(), dir.path());
+  unsetenv("TALVEN_TABLES");
+  auto second = [&](const std::vector<std::string>& answers, std::string* out) {
+    WriteAnswers(dir.path() / "second.in", answers);
+    const std::string command = "cd '" + dir.path().string() + "' && '" + std::string(TALVEN_BINARY) +
+                                "' < second.in > second.out 2>&1";
+    const int status = std::system(command.c_str());
+    *out = ReadFile(dir.path() / "second.out");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::vector<std::string> otherReport = kLevelOneRun;
+  otherReport[7] = "OTHER.LIS";
+  {
+    Child first(dir.path(), {});
+    ASSERT_TRUE(first.WaitForOutput("Press the \"Enter\" key to continue..."));
+    std::string out;
+    EXPECT_EQ(second(otherReport, &out), 2);
+    EXPECT_EQ(out, "talven: another run is using this working directory (process " +
+                       std::to_string(first.pid) + "); only one run at a time may use a directory.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "OTHER.LIS"));
+    first.Send(kLevelOneRun);
+    EXPECT_EQ(first.Status(), 0);
+    EXPECT_NE(ReadFile(dir.path() / "REPORT.LIS").find("This facility is in COMPLIANCE."), std::string::npos);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "_TALVEN.LCK"));
+  std::filesystem::remove(dir.path() / "transcript.out");
+  {
+    Child killed(dir.path(), {});
+    ASSERT_TRUE(killed.WaitForOutput("Press the \"Enter\" key to continue..."));
+    ASSERT_EQ(kill(killed.pid, SIGKILL), 0);
+    waitpid(killed.pid, nullptr, 0);
+    killed.pid = -1;
+  }
+  std::string out;
+  EXPECT_EQ(second(otherReport, &out), 0) << out;
+  EXPECT_NE(ReadFile(dir.path() / "OTHER.LIS").find("This facility is in COMPLIANCE."), std::string::npos);
+}
+
 // Runs the binary on a pseudo-terminal of `rows` x `columns` (through
 // script(1)) with the answers; returns its exit status and what the
 // terminal received in *output.

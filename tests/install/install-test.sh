@@ -77,7 +77,8 @@ status=0
 grep -q "SCREENING LEVEL 2" REPORT.LIS || fail "the report has no Level 2 heading"
 grep -q "\*\*\* Comply at level 2\.\|\*\*\* Failed at level 2\." REPORT.LIS || fail "the report has no Level 2 verdict"
 grep -q "END OF COMPLIANCE REPORT" REPORT.LIS || fail "the report is not closed"
-left=$(ls)
-[ "$left" = "$(printf 'REPORT.LIS\nanswers.txt\nbad.err\nelsewhere.out\nhelp.out\ntranscript.txt\nversion.out')" ] ||
-  fail "the working directory holds more than the report and the test's files: $left"
+# The scratch files are gone; the lock file of the working directory stays.
+left=$(LC_ALL=C ls)
+[ "$left" = "$(printf 'REPORT.LIS\n_TALVEN.LCK\nanswers.txt\nbad.err\nelsewhere.out\nhelp.out\ntranscript.txt\nversion.out')" ] ||
+  fail "the working directory holds more than the report, the lock file and the test's files: $left"
 echo "install test: passed"
