@@ -24,6 +24,7 @@ class AnswerRecorder : public Terminal {
   // Reads a line from the terminal and writes it to the file at once (a run
   // ended by Ctrl-C keeps the answers it had).
   bool ReadLine(std::string* line) override;
+  InputEnd WhyInputEnded() const override { return terminal_.WhyInputEnded(); }
 
  private:
   Terminal& terminal_;

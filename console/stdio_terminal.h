@@ -12,22 +12,30 @@ namespace talven {
 // ANSI cursor control when standard output is a terminal, otherwise a plain
 // transcript in which every shown text stands on a line of its own. When
 // standard output is a terminal smaller than the screens, a note saying so
-// goes to standard error first.
+// goes to standard error first; when standard input is a terminal too, the
+// note waits for Enter, read from the keyboard before the run begins (so
+// that --record never records it).
 //
-// While the terminal exists, Ctrl-C (SIGINT) and SIGTERM end the keyboard
-// input: the read waiting for a line (or the next one) returns the end of the
-// input, so the run ends through its end-of-input path with the report
-// closed. On destruction an ANSI terminal leaves the cursor at the start of
-// the row below the last screen, with the attributes reset and the cursor
-// shown.
+// While the terminal exists, Ctrl-C (SIGINT), SIGTERM and SIGHUP end the
+// keyboard input: the read waiting for a line (or the next one) returns the
+// end of the input, so the run ends through its end-of-input path with the
+// report closed; WhyInputEnded names the signal. A screen that can no longer
+// be written (a pipe whose reader went away) ends the input the same way.
+// Output never keeps a signal from ending the run: an ANSI terminal drops
+// what it does not take within a second, a transcript waits until it is
+// taken, and neither waits any more once a signal has come. On destruction
+// an ANSI terminal leaves the cursor at the start of the row below the last
+// screen, with the attributes reset and the cursor shown.
 std::unique_ptr<Terminal> MakeStdioTerminal();
 
-// An ANSI terminal writing to `out` and reading lines from the file
-// descriptor `input`, without the signal handling (tests of what it writes).
-std::unique_ptr<Terminal> MakeAnsiTerminal(std::FILE* out, int input);
+// An ANSI terminal `columns` wide writing to `out` (at once, text by text)
+// and reading lines from the file descriptor `input`, without the signal
+// handling (tests of what it writes).
+std::unique_ptr<Terminal> MakeAnsiTerminal(std::FILE* out, int input, int columns = kScreenColumns);
 
 // The note for a terminal of `rows` x `columns` that is smaller than the
 // 26 x 80 screens; empty when it is large enough or its size is unknown (0).
-std::string TerminalSizeNote(int rows, int columns);
+// It ends by asking for Enter when `waitForEnter`, else by going on.
+std::string TerminalSizeNote(int rows, int columns, bool waitForEnter = false);
 
 }  // namespace talven

@@ -38,8 +38,10 @@ struct RunStopped {
 // The same with several message lines.
 [[noreturn]] void AbortRunWithLines(Run& run, const std::vector<std::string>& lines);
 
-// The keyboard input ended before the program had all its answers: says so
-// on the screen, and in the report when it is open. Does not return.
+// The keyboard input ended before the program had all its answers (the
+// input itself ended, Ctrl-C or another signal, the screen closed): says so,
+// naming what ended it, on the screen, and in the report when it is open.
+// Does not return.
 [[noreturn]] void EndOfInput(Run& run);
 
 // Ends the run with the exit status and nothing more shown (refusals before

@@ -12,6 +12,15 @@ namespace talven {
 inline constexpr int kScreenRows = 26;     // rows 0..25
 inline constexpr int kScreenColumns = 80;  // columns 0..79
 
+// Why the keyboard input ended (Terminal::ReadLine returned false).
+enum class InputEnd {
+  kEndOfInput,    // the input itself ended: the end of a file or pipe, a read error
+  kInterrupted,   // Ctrl-C (SIGINT)
+  kTerminated,    // SIGTERM
+  kHangUp,        // the terminal was closed or the connection lost (SIGHUP)
+  kScreenClosed,  // the screen can no longer be written (a pipe whose reader went away)
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -37,6 +46,9 @@ class Terminal {
   // Reads one keyboard line, without its line end, into *line. Returns
   // false at the end of the input.
   virtual bool ReadLine(std::string* line) = 0;
+
+  // After ReadLine returned false: why the input ended.
+  virtual InputEnd WhyInputEnded() const { return InputEnd::kEndOfInput; }
 };
 
 }  // namespace talven

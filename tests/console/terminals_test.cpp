@@ -157,6 +157,40 @@ TEST(AnsiTerminalTest, ReadsLinesUntilTheEndOfTheInput) {
   std::fclose(file);
 }
 
+// An answer longer than the room after its prompt (a title of 80
+// characters typed after a prompt that ends at column 50): the terminal's
+// echo wrapped onto the rows below, where its tail stayed under the later
+// texts of the screen. After the answer the part of the echo beyond column
+// 79 is erased, as the screens show an answer only up to there, and the
+// cursor goes to the start of the row below the answer.
+TEST(AnsiTerminalTest, AnAnswerBeyondTheLastColumnLeavesNoTail) {
+  struct Case {
+    const char* what;
+    int columns;  // the terminal's width
+    int row, column;
+    size_t length;
+    std::string written;  // after the answer
+  } cases[] = {
+      {"80 characters at column 50: one row below", 80, 1, 50, 80, "\x1b[3;1H\x1b[2K\x1b[3;1H"},
+      {"200 characters at column 50: three rows below", 80, 10, 50, 200,
+       "\x1b[12;1H\x1b[2K\x1b[13;1H\x1b[2K\x1b[14;1H\x1b[2K\x1b[12;1H"},
+      {"a terminal 132 wide: no wrap, the row beyond column 79", 132, 1, 50, 80, "\x1b[2;81H\x1b[K\x1b[3;1H"},
+      {"an answer up to column 79", 80, 1, 50, 30, ""},
+  };
+  for (const Case& c : cases) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    Pipe input(std::string(c.length, 'T') + "\n");
+    auto terminal = MakeAnsiTerminal(file, input.fds[0], c.columns);
+    terminal->MoveCursor(c.row, c.column);
+    const size_t before = Written(file).size();
+    std::string line;
+    ASSERT_TRUE(terminal->ReadLine(&line));
+    EXPECT_EQ(Written(file).substr(before), c.written) << c.what;
+    std::fclose(file);
+  }
+}
+
 TEST(TerminalSizeNoteTest, OnlyASmallerTerminalIsNamed) {
   struct Case {
     int rows, columns;
@@ -170,6 +204,10 @@ TEST(TerminalSizeNoteTest, OnlyASmallerTerminalIsNamed) {
       EXPECT_NE(note.find(Printf("has %d rows and %d columns", c.rows, c.columns)), std::string::npos)
           << note;
       EXPECT_NE(note.find("need 26 rows and 80 columns"), std::string::npos) << note;
+      EXPECT_NE(note.find("will not show. Going on.\n"), std::string::npos) << note;
+      const std::string waiting = TerminalSizeNote(c.rows, c.columns, true);
+      EXPECT_NE(waiting.find("will not show. Press Enter to go on, or Ctrl-C to stop.\n"), std::string::npos)
+          << waiting;
     }
   }
 }

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "data/table_identity.h"
@@ -185,7 +189,10 @@ struct Child {
   int input = -1;
   std::filesystem::path dir;
 
-  Child(const std::filesystem::path& workDir, const std::vector<std::string>& args) : dir(workDir) {
+  // `screen`: the descriptor standard output goes to instead of the file
+  // transcript.out (standard error still goes there).
+  Child(const std::filesystem::path& workDir, const std::vector<std::string>& args, int screen = -1)
+      : dir(workDir) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     const std::string out = (dir / "transcript.out").string();
@@ -200,7 +207,7 @@ struct Child {
       int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || chdir(where.c_str()) != 0) _exit(127);
       dup2(fds[0], 0);
-      dup2(fd, 1);
+      dup2(screen >= 0 ? screen : fd, 1);
       dup2(fd, 2);
       close(fds[1]);
       execv(argv[0], argv.data());
@@ -248,7 +255,7 @@ struct Child {
   }
 };
 
-TEST(ProgramBinaryTest, CtrlCEndsTheRunAsTheEndOfInputDoes) {
+TEST(ProgramBinaryTest, CtrlCEndsTheRunAsTheEndOfInputDoesAndSaysItWasInterrupted) {
   testing::TempDir dir;
   testing::CopyTables(testing::FixtureTables(), dir.path());
   unsetenv("TALVEN_TABLES");
@@ -259,14 +266,16 @@ TEST(ProgramBinaryTest, CtrlCEndsTheRunAsTheEndOfInputDoes) {
   ASSERT_EQ(kill(child.pid, SIGINT), 0);
   EXPECT_EQ(child.Status(), 1);
   std::string transcript = testing::ReadFile(dir.path() / "transcript.out");
-  EXPECT_NE(transcript.find(" *** The keyboard input ended before the problem was complete.\n"), std::string::npos)
+  EXPECT_NE(transcript.find(" *** The run was interrupted (Ctrl-C) before the problem was complete.\n"),
+            std::string::npos)
       << transcript;
   EXPECT_NE(transcript.find("\n*** Abnormal Termination ***\n"), std::string::npos) << transcript;
   std::vector<std::string> report = testing::ReportLines(testing::ReadFile(dir.path() / "REPORT.LIS"));
   ASSERT_GE(report.size(), 6u);
   // The abnormal ending: the message, a blank line, the termination line,
   // then the end of the report.
-  auto it = std::find(report.begin(), report.end(), "*** The keyboard input ended before the problem was complete.");
+  auto it = std::find(report.begin(), report.end(),
+                      "*** The run was interrupted (Ctrl-C) before the problem was complete.");
   ASSERT_NE(it, report.end());
   EXPECT_EQ(*(it + 1), " ");
   EXPECT_EQ(*(it + 2), "*** Abnormal Termination *** ");
@@ -287,7 +296,8 @@ TEST(ProgramBinaryTest, CtrlCBeforeTheReportEndsTheRunWithoutOne) {
   ASSERT_TRUE(child.WaitForOutput("Press the \"Enter\" key to continue..."));
   ASSERT_EQ(kill(child.pid, SIGINT), 0);
   EXPECT_EQ(child.Status(), 1);
-  EXPECT_NE(testing::ReadFile(dir.path() / "transcript.out").find("keyboard input ended"), std::string::npos);
+  EXPECT_NE(testing::ReadFile(dir.path() / "transcript.out").find("The run was interrupted (Ctrl-C)"),
+            std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "REPORT.LIS"));
 }
 
@@ -340,10 +350,10 @@ TEST(ProgramBinaryTest, ASecondRunInTheSameFolderIsRefused) {
 // script(1)) with the answers; returns its exit status and what the
 // terminal received in *output.
 int RunOnTerminal(const std::filesystem::path& dir, const std::vector<std::string>& answers, int rows,
-                  int columns, std::string* output) {
+                  int columns, std::string* output, const std::string& options = "") {
   WriteAnswers(dir / "answers.in", answers);
   const std::string inner = "stty rows " + std::to_string(rows) + " cols " + std::to_string(columns) +
-                            " && exec env -u TALVEN_TABLES '" + std::string(TALVEN_BINARY) + "'";
+                            " && exec env -u TALVEN_TABLES '" + std::string(TALVEN_BINARY) + "' " + options;
   const std::string command = "cd '" + dir.string() + "' && script -q -e -c \"" + inner +
                               "\" /dev/null < answers.in > terminal.out 2>&1";
   int status = std::system(command.c_str());
@@ -361,7 +371,16 @@ TEST(ProgramBinaryTest, OnATerminalTheSizeIsCheckedAndTheTerminalRestored) {
     testing::TempDir dir;
     testing::CopyTables(testing::FixtureTables(), dir.path());
     std::string output;
-    ASSERT_EQ(RunOnTerminal(dir.path(), kLevelOneRun, c.rows, c.columns, &output), 0) << output;
+    // On a smaller terminal the note waits for Enter before the first
+    // screen (the keyboard is a terminal too); that line is not an answer
+    // and is not recorded.
+    std::vector<std::string> typed = kLevelOneRun;
+    if (c.note) typed.insert(typed.begin(), "");
+    ASSERT_EQ(RunOnTerminal(dir.path(), typed, c.rows, c.columns, &output, "--record TYPED.TXT"), 0)
+        << output;
+    std::string recorded;
+    for (const std::string& answer : kLevelOneRun) recorded += answer + "\n";
+    EXPECT_EQ(testing::ReadFile(dir.path() / "TYPED.TXT"), recorded);
     const std::string note = "talven: this terminal has " + std::to_string(c.rows) + " rows and " +
                              std::to_string(c.columns) + " columns";
     const size_t at = output.find(note);
@@ -371,6 +390,7 @@ TEST(ProgramBinaryTest, OnATerminalTheSizeIsCheckedAndTheTerminalRestored) {
       ASSERT_NE(at, std::string::npos) << output.substr(0, 400);
       EXPECT_LT(at, firstScreen);
       EXPECT_EQ(output.find(note, at + 1), std::string::npos) << "said more than once";
+      EXPECT_LT(output.find("Press Enter to go on, or Ctrl-C to stop.", at), firstScreen);
     } else {
       EXPECT_EQ(output.find("talven: this terminal has"), std::string::npos);
     }
@@ -384,6 +404,199 @@ TEST(ProgramBinaryTest, OnATerminalTheSizeIsCheckedAndTheTerminalRestored) {
         << output.substr(output.size() - std::min<size_t>(output.size(), 120));
     EXPECT_NE(testing::ReadFile(dir.path() / "REPORT.LIS").find("*** Comply at level 1."), std::string::npos);
   }
+}
+
+// A screen pipe whose reader goes away (talven < answers | head) ends the
+// run as the end of the input does: the report is closed with its
+// abnormal-termination lines, the exit status is 1 and the scratch files are
+// left as on that path. (It used to kill the program with SIGPIPE: status
+// 141, an empty report.)
+TEST(ProgramBinaryTest, AScreenPipeThatClosesEndsTheRunAsTheEndOfInputDoes) {
+  testing::TempDir dir;
+  testing::CopyTables(testing::FixtureTables(), dir.path());
+  unsetenv("TALVEN_TABLES");
+  int screen[2];
+  ASSERT_EQ(pipe2(screen, O_CLOEXEC), 0);  // the program holds only the write end
+  Child child(dir.path(), {}, screen[1]);
+  close(screen[1]);
+  const std::vector<std::string> answers(kLevelOneRun.begin(), kLevelOneRun.begin() + 13);  // up to the list
+  child.Send(answers);
+  // The reader reads until the program asks whether to save the list, then
+  // goes away.
+  std::string shown;
+  char chunk[4096];
+  while (shown.find("Do you want to save the NUCLIDES in a FILE ?") == std::string::npos) {
+    const ssize_t got = read(screen[0], chunk, sizeof chunk);
+    ASSERT_GT(got, 0) << shown;
+    shown.append(chunk, static_cast<size_t>(got));
+  }
+  close(screen[0]);
+  child.Send({kLevelOneRun.begin() + 13, kLevelOneRun.end()});
+  EXPECT_EQ(child.Status(), 1);
+  const std::vector<std::string> report = testing::ReportLines(ReadFile(dir.path() / "REPORT.LIS"));
+  auto it = std::find(report.begin(), report.end(),
+                      "*** The screen output was closed before the problem was complete.");
+  ASSERT_NE(it, report.end()) << ReadFile(dir.path() / "REPORT.LIS");
+  EXPECT_EQ(*(it + 2), "*** Abnormal Termination *** ");
+  EXPECT_NE(report[report.size() - 2].find("END OF COMPLIANCE REPORT"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "_NUCLIDES.TMP"));
+}
+
+// The binary on a pseudo-terminal of its own, 26 x 80, as its controlling
+// terminal with flow control (Ctrl-S stops its output): the test types on
+// the keyboard and reads the screen through the master side.
+struct TerminalChild {
+  pid_t pid = -1;
+  int master = -1;
+  std::string screen;  // what the terminal received so far
+
+  explicit TerminalChild(const std::filesystem::path& dir) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("pty");
+    const std::string slave = ptsname(master);
+    const std::string where = dir.string();
+    pid = fork();
+    if (pid == 0) {
+      close(master);  // the terminal hangs up when the test closes its side
+      setsid();
+      int fd = open(slave.c_str(), O_RDWR);  // the controlling terminal of the new session
+      if (fd < 0 || chdir(where.c_str()) != 0) _exit(127);
+      struct winsize size {};
+      size.ws_row = 26;
+      size.ws_col = 80;
+      ioctl(fd, TIOCSWINSZ, &size);
+      struct termios modes {};
+      tcgetattr(fd, &modes);
+      modes.c_iflag |= IXON;
+      modes.c_iflag &= ~static_cast<tcflag_t>(IXANY);
+      tcsetattr(fd, TCSANOW, &modes);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      if (fd > 2) close(fd);
+      unsetenv("TALVEN_TABLES");
+      execl(TALVEN_BINARY, TALVEN_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  ~TerminalChild() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+
+  void Drain() {
+    char chunk[4096];
+    ssize_t got;
+    while (master >= 0 && (got = read(master, chunk, sizeof chunk)) > 0)
+      screen.append(chunk, static_cast<size_t>(got));
+  }
+  bool WaitForScreen(const std::string& text) {
+    for (int i = 0; i < 2000; ++i) {
+      Drain();
+      if (screen.find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The exit status once the child has ended (a bounded wait, reading the
+  // screen meanwhile); -1 when it did not end or a signal ended it.
+  int Status() {
+    for (int i = 0; i < 2000; ++i) {
+      Drain();
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+};
+
+// Ctrl-C, SIGTERM and SIGHUP (the terminal closed, an ssh connection lost)
+// end a run on a terminal as the end of the input does, with the report
+// closed and its abnormal-termination lines naming what ended it, exit
+// status 1; so they do while the terminal takes no output (after Ctrl-S),
+// where the program used to wait, signals blocked, until output flowed
+// again (and a hang-up killed it, leaving the report cut short).
+TEST(ProgramBinaryTest, SignalsEndARunOnATerminalEvenWhenItTakesNoOutput) {
+  const std::string interrupted = "*** The run was interrupted (Ctrl-C) before the problem was complete.";
+  const std::string terminated = "*** The run was interrupted (SIGTERM) before the problem was complete.";
+  const std::string hungUp = "*** The terminal hung up (SIGHUP) before the problem was complete.";
+  struct Case {
+    const char* what;
+    bool stopOutput;  // Ctrl-S typed, and an answer after it, so that the next screen waits
+    std::function<void(TerminalChild&)> end;
+    const std::string& message;
+  } cases[] = {
+      {"Ctrl-C typed", false, [](TerminalChild& t) { t.Type("\x03"); }, interrupted},
+      {"SIGTERM", false, [](TerminalChild& t) { kill(t.pid, SIGTERM); }, terminated},
+      {"SIGHUP", false, [](TerminalChild& t) { kill(t.pid, SIGHUP); }, hungUp},
+      {"the terminal closed", false,
+       [](TerminalChild& t) {
+         close(t.master);
+         t.master = -1;
+       },
+       hungUp},
+      {"SIGINT while the output is stopped", true, [](TerminalChild& t) { kill(t.pid, SIGINT); },
+       interrupted},
+      {"SIGTERM while the output is stopped", true, [](TerminalChild& t) { kill(t.pid, SIGTERM); },
+       terminated},
+      {"SIGHUP while the output is stopped", true, [](TerminalChild& t) { kill(t.pid, SIGHUP); }, hungUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    testing::CopyTables(testing::FixtureTables(), dir.path());
+    TerminalChild child(dir.path());
+    ASSERT_TRUE(child.WaitForScreen("Press the \"Enter\" key to continue...")) << child.screen;
+    for (size_t i = 0; i < 8; ++i) child.Type(kLevelOneRun[i] + "\r");  // up to the report name
+    ASSERT_TRUE(child.WaitForScreen("Do you have multiple stacks")) << child.screen;
+    if (c.stopOutput) {
+      child.Type("\x13");                  // Ctrl-S: the terminal takes no more output
+      child.Type(kLevelOneRun[8] + "\r");  // the answer draws the next screen
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    c.end(child);
+    EXPECT_EQ(child.Status(), 1);
+    const std::vector<std::string> report = testing::ReportLines(ReadFile(dir.path() / "REPORT.LIS"));
+    auto it = std::find(report.begin(), report.end(), c.message);
+    if (it == report.end() || report.end() - it < 3) {
+      ADD_FAILURE() << "no \"" << c.message << "\" in the report:\n" << ReadFile(dir.path() / "REPORT.LIS");
+      continue;
+    }
+    EXPECT_EQ(*(it + 2), "*** Abnormal Termination *** ");
+    EXPECT_NE(report[report.size() - 2].find("END OF COMPLIANCE REPORT"), std::string::npos);
+  }
+}
+
+// A transcript pipe that nobody reads: the program waits for it to take
+// its output, but a signal still ends the run at once.
+TEST(ProgramBinaryTest, ASignalEndsARunWhoseScreenPipeIsFull) {
+  testing::TempDir dir;
+  testing::CopyTables(testing::FixtureTables(), dir.path());
+  unsetenv("TALVEN_TABLES");
+  int screen[2];
+  ASSERT_EQ(pipe2(screen, O_CLOEXEC), 0);
+  const int capacity = fcntl(screen[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  const std::string filler(static_cast<size_t>(capacity), 'x');
+  ASSERT_EQ(write(screen[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+  Child child(dir.path(), {}, screen[1]);
+  close(screen[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program is at its first screen
+  ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+  EXPECT_EQ(child.Status(), 1);
+  close(screen[0]);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "REPORT.LIS"));
 }
 
 }  // namespace
