@@ -16,6 +16,10 @@ bool IsNumberEnd(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/';
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr size_t kShownWidth = 71;                  // a text shown at column 8 (columns 9 to 79)
+constexpr size_t kReportWidth = 78;                 // a report line
+constexpr std::string_view kContinuation = "    ";  // begins the further lines of a wrapped message
+
 // True when `token` has the form [sign] digits [. digits] [E|D [sign] digits]
 // with at least one digit in the mantissa.
 bool IsNumberForm(std::string_view token) {
@@ -165,23 +169,28 @@ bool AskToChange(Run& run, int row, std::string_view warning) {
 }
 
 void StopForMissingTable(Run& run, std::string_view name) {
-  ClearScreen(run);
-  SoundAlarm(run);
-  std::string message = Fit("*** File " + std::string(name) + " not found.", 78);
-  ShowText(run, 5, 8, message);
-  ShowText(run, 7, 8, "Please see the User's Guide for further instructions.");
-  AbortRun(run, message);
+  StopWithMessages(run, {"*** File " + std::string(name) + " not found."});
 }
 
 void StopForDamagedTable(Run& run, std::string_view name, std::string_view detail) {
+  StopWithMessages(run, {"*** File " + std::string(name) + " is damaged.", "*** " + std::string(detail)});
+}
+
+void StopWithMessages(Run& run, const std::vector<std::string>& messages) {
   ClearScreen(run);
   SoundAlarm(run);
-  std::string first = Fit("*** File " + std::string(name) + " is damaged.", 78);
-  std::string second = Fit("*** " + std::string(detail), 78);
-  ShowText(run, 5, 8, first);
-  ShowText(run, 6, 8, second);
-  ShowText(run, 8, 8, "Please see the User's Guide for further instructions.");
-  AbortRunWithLines(run, {first, second});
+  int row = 5;
+  std::vector<std::string> lines;
+  for (const std::string& message : messages) {
+    for (const std::string& piece : WrapText(message, kShownWidth, kContinuation))
+      ShowText(run, row++, 8, piece);
+    // In the report a line of 78 characters, blank-padded.
+    for (const std::string& piece : WrapText(message, kReportWidth, kContinuation)) {
+      lines.push_back(Fit(piece, kReportWidth));
+    }
+  }
+  ShowText(run, row + 1, 8, "Please see the User's Guide for further instructions.");
+  AbortRunWithLines(run, lines);
 }
 
 }  // namespace talven

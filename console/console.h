@@ -98,4 +98,11 @@ bool AskToChange(Run& run, int row, std::string_view warning);
 // wrong with it, on the screen and in the report. Does not return.
 [[noreturn]] void StopForDamagedTable(Run& run, std::string_view name, std::string_view detail);
 
+// Ends the run with the "***" messages on a cleared screen from row 5 on
+// (after the alarm) and in the report, each wrapped at blanks onto the next
+// rows where it is longer than the screen's room at column 8 or a report
+// line, then "Please see the User's Guide for further instructions." below
+// them. StopForMissingTable and StopForDamagedTable use it. Does not return.
+[[noreturn]] void StopWithMessages(Run& run, const std::vector<std::string>& messages);
+
 }  // namespace talven

@@ -33,7 +33,7 @@ std::vector<uint8_t> RecordFile::Read(int record, int needed) {
   }
   std::clearerr(file_);
   if (got < static_cast<size_t>(needed)) {
-    Fail(Printf("is cut short: record %d holds %zu of its %d bytes", record, got, needed));
+    Fail(Printf("is cut short: record %d has %zu of its %d bytes", record, got, needed));
   }
   return bytes;
 }

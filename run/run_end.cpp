@@ -1,6 +1,7 @@
 #include "run/run_end.h"
 
 #include "run/terminal.h"
+#include "run/text_format.h"
 
 namespace talven {
 
@@ -8,6 +9,9 @@ namespace {
 
 // What the screen and the report say when the keyboard input ends before the
 // program has all its answers, by what ended it.
+constexpr size_t kMessageWidth = 78;                // a report line, and a line at the screen's column 1
+constexpr std::string_view kContinuation = "    ";  // begins the further lines of a wrapped message
+
 std::string_view EndOfInputMessage(InputEnd reason) {
   switch (reason) {
     case InputEnd::kInterrupted:
@@ -29,12 +33,16 @@ std::string_view EndOfInputMessage(InputEnd reason) {
 void AbortRun(Run& run, std::string_view message) { AbortRunWithLines(run, {std::string(message)}); }
 
 void AbortRunWithLines(Run& run, const std::vector<std::string>& lines) {
+  std::vector<std::string> reportLines;
   for (const std::string& line : lines) {
+    std::vector<std::string> pieces = {line};
+    if (TrimRight(line).size() > kMessageWidth) pieces = WrapText(line, kMessageWidth, kContinuation);
     run.terminal->WriteLine("");
-    run.terminal->WriteLine(" " + line);
+    for (const std::string& piece : pieces) run.terminal->WriteLine(" " + piece);
+    reportLines.insert(reportLines.end(), pieces.begin(), pieces.end());
   }
   run.terminal->WriteLine("");
-  throw RunStopped{kExitAbnormal, true, lines};
+  throw RunStopped{kExitAbnormal, true, reportLines};
 }
 
 void EndOfInput(Run& run) {

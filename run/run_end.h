@@ -32,10 +32,12 @@ struct RunStopped {
 
 // Ends the run: the message on the screen, then (through FinishStoppedRun)
 // in the report, which is then closed with "*** Abnormal Termination ***".
-// Does not return.
+// A message longer than a report line (78 characters) is wrapped at blanks
+// onto the next lines, each further line indented by 4 blanks, on the
+// screen and in the report alike. Does not return.
 [[noreturn]] void AbortRun(Run& run, std::string_view message);
 
-// The same with several message lines.
+// The same with several messages, each on lines of its own.
 [[noreturn]] void AbortRunWithLines(Run& run, const std::vector<std::string>& lines);
 
 // The keyboard input ended before the program had all its answers (the

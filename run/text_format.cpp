@@ -1,5 +1,6 @@
 #include "run/text_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -37,6 +38,28 @@ void PutAt(std::string* line, size_t position, std::string_view text) {
 std::string_view TrimRight(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::vector<std::string> WrapText(std::string_view text, size_t width, std::string_view indent) {
+  std::vector<std::string> lines;
+  std::string_view rest = TrimRight(text);
+  std::string prefix;
+  while (prefix.size() + rest.size() > width && width > prefix.size()) {
+    const size_t room = width - prefix.size();
+    size_t cut = rest.rfind(' ', room);
+    if (cut != std::string_view::npos) {
+      // A word that would not fit on a line of its own either is cut here.
+      const size_t wordEnd = std::min(rest.size(), rest.find(' ', cut + 1));
+      if (wordEnd - (cut + 1) > width - std::min(width, indent.size())) cut = std::string_view::npos;
+    }
+    if (cut == std::string_view::npos || TrimRight(rest.substr(0, cut)).empty()) cut = room;
+    lines.push_back(prefix + std::string(TrimRight(rest.substr(0, cut))));
+    rest = rest.substr(cut);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+    prefix = indent;
+  }
+  lines.push_back(prefix + std::string(rest));
+  return lines;
 }
 
 std::string ToUpper(std::string_view text) {

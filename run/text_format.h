@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talven {
 
@@ -18,6 +19,11 @@ void PutAt(std::string* line, size_t position, std::string_view text);
 
 // The text without its trailing blanks.
 std::string_view TrimRight(std::string_view text);
+
+// The text (without its trailing blanks) as lines of at most `width`
+// characters, broken at blanks (a word longer than a line is cut); every
+// line after the first begins with `indent`.
+std::vector<std::string> WrapText(std::string_view text, size_t width, std::string_view indent);
 
 // The text with a..z turned into capitals; nothing else changes.
 std::string ToUpper(std::string_view text);

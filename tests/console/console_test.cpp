@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/virtual_screen.h"
 #include "run/text_format.h"
+#include "tests/harness/run_fixture.h"
 #include "tests/harness/scripted_run.h"
 
 namespace talven {
@@ -152,6 +154,63 @@ TEST_F(ConsoleFixture, EndOfInputBeforeTheReportStopsTheRun) {
     shown |= line.find("keyboard input ended") != std::string::npos;
   }
   EXPECT_TRUE(shown);
+}
+
+TEST(WrapTextTest, BreaksAtBlanksAndIndentsTheFurtherLines) {
+  struct Case {
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"*** short enough   ", 20, {"*** short enough"}},
+      {"*** one two three four", 12, {"*** one two", "    three", "    four"}},
+      {"*** exactly twelve", 12, {"*** exactly", "    twelve"}},
+      {"*** averyveryverylongword", 12, {"*** averyver", "    yverylon", "    gword"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapText(c.text, c.width, "    "), c.lines) << c.text;
+}
+
+// A stop message longer than a line used to be cut, at column 79 on the
+// screen and at 78 characters in the report ("...its half-lives are not all
+// pos"): it goes on on the next rows instead, every further row indented.
+TEST(StopMessagesTest, ALongMessageWrapsOntoTheNextRows) {
+  const std::string detail =
+      "The decay chain of CS-137 cannot be solved: its half-lives are not all positive and different.";
+  {
+    testing::RunFixture fixture({.report = testing::ReportStart::kOpen});
+    EXPECT_EQ(
+        testing::ExitStatusOf(fixture.run, [&] { StopForDamagedTable(fixture.run, "HALFLIFE.DAT", detail); }),
+        kExitAbnormal);
+    EXPECT_EQ(fixture.screen.RowText(5), "         *** File HALFLIFE.DAT is damaged.");
+    EXPECT_EQ(fixture.screen.RowText(6),
+              "         *** The decay chain of CS-137 cannot be solved: its half-lives are not");
+    EXPECT_EQ(fixture.screen.RowText(7), "             all positive and different.");
+    EXPECT_EQ(fixture.screen.RowText(9), "         Please see the User's Guide for further instructions.");
+    const std::vector<std::string> report = fixture.Report();
+    auto it = std::find(report.begin(), report.end(), Fit("*** File HALFLIFE.DAT is damaged.", 78));
+    ASSERT_NE(it, report.end());
+    EXPECT_EQ(*++it, Fit("*** The decay chain of CS-137 cannot be solved: its half-lives are not all", 78));
+    EXPECT_EQ(*++it, Fit("    positive and different.", 78));
+    EXPECT_EQ(*++it, " ");
+    EXPECT_EQ(*++it, "*** Abnormal Termination *** ");
+  }
+  {
+    testing::RunFixture fixture({.report = testing::ReportStart::kOpen});
+    const std::string message =
+        "*** Problem stopped: the wind rose file WINDROSE.DAT holds a frequency on line 12 that is not a "
+        "number.";
+    EXPECT_EQ(testing::ExitStatusOf(fixture.run, [&] { AbortRun(fixture.run, message); }), kExitAbnormal);
+    const std::vector<std::string>& shown = fixture.screen.transcript();
+    auto at = std::find(shown.begin(), shown.end(),
+                        " *** Problem stopped: the wind rose file WINDROSE.DAT holds a frequency on line");
+    ASSERT_NE(at, shown.end());
+    EXPECT_EQ(*(at + 1), "     12 that is not a number.");
+    const std::vector<std::string> report = fixture.Report();
+    auto it = std::find(report.begin(), report.end(),
+                        "*** Problem stopped: the wind rose file WINDROSE.DAT holds a frequency on line");
+    ASSERT_NE(it, report.end());
+    EXPECT_EQ(*(it + 1), "    12 that is not a number.");
+  }
 }
 
 }  // namespace

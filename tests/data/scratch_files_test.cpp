@@ -122,25 +122,25 @@ TEST(ScratchFileReads, ARecordCutShortEndsTheRun) {
          NuclidesFile file(run);
          ReadCount(file, 1);
        },
-       "*** Scratch file _NUCLIDES.TMP is cut short: record 1 holds 0 of its 4 bytes."},
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 1 has 0 of its 4 bytes."},
       {"a header count beyond the end", kNuclidesFile, 160,
        [](talven::Run& run) {
          NuclidesFile file(run);
          ReadCount(file, 3);
        },
-       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 holds 0 of its 4 bytes."},
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 has 0 of its 4 bytes."},
       {"a nuclide record cut inside", kNuclidesFile, 200,
        [](talven::Run& run) {
          NuclidesFile file(run);
          ReadNuclide(file, 3);
        },
-       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 holds 40 of its 80 bytes."},
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 has 40 of its 80 bytes."},
       {"a stack record cut inside", kStacksFile, 148 + 100,
        [](talven::Run& run) {
          StacksFile file(run);
          ReadStack(file, 2);
        },
-       "*** Scratch file _STACKS.TMP is cut short: record 2 holds 100 of its 148 bytes."},
+       "*** Scratch file _STACKS.TMP is cut short: record 2 has 100 of its 148 bytes."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
