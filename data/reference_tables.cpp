@@ -1,6 +1,8 @@
 #include "data/reference_tables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "console/console.h"
@@ -135,7 +137,13 @@ std::vector<std::string> ReadChain(TableFile& file, int n) {
   }
   std::vector<std::string> names;
   for (int m = 1; m <= count; ++m) {
-    names.push_back(Text(file, n + m, DecodeChainMemberRecord(file.Record(n + m)).name, "its name"));
+    const std::string& name = Text(file, n + m, DecodeChainMemberRecord(file.Record(n + m)).name, "its name");
+    // A nuclide never decays into itself or into a member before it.
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      StopForDamagedTable(file.run(), file.FileName(),
+                          Printf("The chain at record %d lists %s twice.", n, Named(name).c_str()));
+    }
+    names.push_back(name);
   }
   return names;
 }
@@ -147,15 +155,53 @@ ModifiedRecord ReadModifiedRecord(TableFile& file) {
   return rec;
 }
 
+namespace {
+
+// The largest record (with its `following` records) that index number
+// `number` of the names on the list gives in its table, leaving out the
+// entries that give `left` (the one at fault and any copy of it); 0 when
+// none gives one (or there is no INDX.DAT to ask).
+int64_t LargestIndexedRecord(Run& run, int number, int following, int32_t left) {
+  std::shared_ptr<const std::vector<uint8_t>> bytes = run.lookup.index;
+  if (!bytes && !TableExists(run, Table::kIndx)) return 0;
+  if (!bytes) bytes = TableFile(run, Table::kIndx).bytes();
+  TableFile index(run, Table::kIndx, bytes);
+  int count = index.RecordCount();
+  if (run.lookup.loaded) count = std::min(count, static_cast<int>(run.lookup.names.size()));
+  int64_t largest = 0;
+  for (int n = 1; n <= count; ++n) {
+    const int32_t record = DecodeIndexRecord(index.Record(n)).index[static_cast<size_t>(number - 1)];
+    if (record >= 1 && record != left) largest = std::max<int64_t>(largest, int64_t{record} + following);
+  }
+  return largest;
+}
+
+}  // namespace
+
 int IndexedRecord(TableFile& file, const IndexNumbers& index, int number, std::string_view nuclide, int following) {
   const int32_t record = index[static_cast<size_t>(number - 1)];
   const int records = file.RecordCount();
-  if (record < 1 || following < 0 || record > records - following) {
-    StopForDamagedTable(file.run(), InfoOf(Table::kIndx).fileName,
-                        Printf("Index %d of %s is %d: no record of %s.", number, Named(nuclide).c_str(), record,
-                               file.FileName()));
+  if (record >= 1 && following >= 0 && record <= records - following) return record;
+  if (record >= 1 && following >= 0) {
+    // A record beyond the end of the table: the table is at fault when it
+    // ends inside a record or other names' records lie beyond its end too;
+    // otherwise this name's index number is.
+    const size_t length = static_cast<size_t>(InfoOf(file.table()).recordLength);
+    const bool partial = file.bytes()->size() % length != 0;
+    const int64_t largest = LargestIndexedRecord(file.run(), number, following, record);
+    if (partial || largest > records) {
+      StopForDamagedTable(
+          file.run(), file.FileName(),
+          Printf("It holds %d whole record%s%s, but INDX.DAT gives records up to %lld for it "
+                 "(index %d of %s is %d).",
+                 records, records == 1 ? "" : "s", partial ? " and part of one more" : "",
+                 static_cast<long long>(std::max<int64_t>(largest, int64_t{record} + following)), number,
+                 Named(nuclide).c_str(), record));
+    }
   }
-  return record;
+  StopForDamagedTable(file.run(), InfoOf(Table::kIndx).fileName,
+                      Printf("Index %d of %s is %d: no record of %s.", number, Named(nuclide).c_str(), record,
+                             file.FileName()));
 }
 
 float CheckedValue(TableFile& file, int record, float value, ValueRule rule, std::string_view what,

@@ -45,6 +45,7 @@ class TableFile {
   int RecordCount() const;
 
   const char* FileName() const { return InfoOf(table_).fileName; }
+  Table table() const { return table_; }
   Run& run() { return run_; }
 
  private:
@@ -83,7 +84,8 @@ FormHeaderRecord ReadFormHeader(TableFile& file, int n);
 FormRecord ReadFormRecord(TableFile& file, int n);
 
 // TREE.DAT: the member names of the chain whose header is record n. A
-// member count outside 1 to 19 is a damaged table.
+// member count outside 1 to 19, and a name listed twice in one chain, are
+// a damaged table.
 std::vector<std::string> ReadChain(TableFile& file, int n);
 
 // TABLEL4.DAT records 1 (current), 2 (modified flag and note), 3 (delivered).
@@ -92,8 +94,12 @@ ModifiedRecord ReadModifiedRecord(TableFile& file);
 
 // The record of `file` that index number `number` (1 to 16) of the nuclide
 // names, when it lies in the file, with `following` more records after it
-// (the forms after a form header); otherwise the index number is wrong and
-// INDX.DAT is reported as damaged, naming the nuclide.
+// (the forms after a form header). A record that is not there ends the run
+// naming the file at fault: the table itself when it ends inside a record
+// or when the index numbers of other names of INDX.DAT also point beyond
+// its end (it was cut short or emptied); otherwise INDX.DAT, whose index
+// number of the nuclide is wrong (0, negative, or beyond a table that holds
+// every other name's record).
 int IndexedRecord(TableFile& file, const IndexNumbers& index, int number, std::string_view nuclide,
                   int following = 0);
 

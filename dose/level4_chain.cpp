@@ -1,8 +1,11 @@
 #include "dose/level4_chain.h"
 
+#include <cmath>
+
 #include "console/console.h"
 #include "data/nuclide_lookup.h"
 #include "physics/decay_chain.h"
+#include "physics/food_chain.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -72,17 +75,48 @@ Level4Parameters ReadLevel4Parameters(Run& run) {
   ParameterRecord record = ReadParameterRecord(file, 1);
   for (int k = 0; k < kParameterCount; ++k) {
     const std::string_view name = ParameterNames()[static_cast<size_t>(k)];
-    record.value[static_cast<size_t>(k)] =
-        CheckedValue(file, 1, record.value[static_cast<size_t>(k)],
-                     IsLevel4Divisor(name) ? ValueRule::kPositive : ValueRule::kNotNegative, "value", name);
+    float& value = record.value[static_cast<size_t>(k)];
+    value =
+        CheckedValue(file, 1, value, IsLevel4Divisor(name) ? ValueRule::kPositive : ValueRule::kNotNegative,
+                     "value", name);
+    if (IsLevel4Fraction(name) && value > 1.0f) {
+      StopForDamagedTable(run, file.FileName(),
+                          Printf("The value of %s (record 1) is %.2E: a fraction lies between 0 and 1.",
+                                 std::string(name).c_str(), static_cast<double>(value)));
+    }
   }
-  return Level4ParametersFromRecord(record.value);
+  const Level4Parameters parameters = Level4ParametersFromRecord(record.value);
+  // The model's own constants from the parameters must be numbers too.
+  const struct {
+    const char* name;
+    float value;    // as the file holds it
+    float derived;  // as the model uses it
+    const char* what;
+  } derived[] = {
+      {"DEPTIM", record.value[1], parameters.deptim, "DEPTIM x 365 days"},
+      {"TWEATH", parameters.tweath, WeatheringConstant(parameters), "the weathering constant 0.693 / TWEATH"},
+  };
+  for (const auto& d : derived) {
+    if (std::isfinite(d.derived)) continue;
+    StopForDamagedTable(run, file.FileName(),
+                        Printf("The value of %s (record 1) is %.2E: %s is beyond the range of numbers.",
+                               d.name, static_cast<double>(d.value), d.what));
+  }
+  return parameters;
 }
 
 bool IsLevel4Divisor(std::string_view name) {
   for (std::string_view divisor : {"TWEATH", "YVEG", "YMLK", "YMEA", "PVEG", "PMLK", "PMEA", "CH20", "CCARB",
                                    "QWMLK", "QWMEA"}) {
     if (TrimRight(name) == divisor) return true;
+  }
+  return false;
+}
+
+bool IsLevel4Fraction(std::string_view name) {
+  for (std::string_view fraction :
+       {"FRVEG", "FRMLK", "FRMEA", "FHVEG", "FHMEAT", "FHMILK", "FHFEED", "FCVEG", "FCMEAT", "FCMILK"}) {
+    if (TrimRight(name) == fraction) return true;
   }
   return false;
 }

@@ -61,14 +61,21 @@ std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const 
 double HalfLifeInDays(float years);
 
 // The Level 4 parameters of TABLEL4.DAT record 1, converted for the model
-// (RMCONR per day, DEPTIM in days); a missing file ends the run, and so does
-// a parameter that is not finite, is negative, or is 0 where the model
-// divides by it (IsLevel4Divisor).
+// (RMCONR per day, DEPTIM in days). A missing file ends the run, and so does
+// a parameter outside its range, naming it: every parameter must be a finite
+// number of at least 0, above 0 where the model divides by it
+// (IsLevel4Divisor), at most 1 for a fraction (IsLevel4Fraction), and small
+// enough (DEPTIM) or large enough (TWEATH) that the model's constants formed
+// from it (DEPTIM x 365 days, 0.693 / TWEATH) are numbers.
 Level4Parameters ReadLevel4Parameters(Run& run);
 
 // Whether the model divides by the parameter of this name ("TWEATH",
 // "YVEG  ", ...): the weathering half-life, the edible portions and areal
 // densities, the hydrogen and carbon in air, the animals' water.
 bool IsLevel4Divisor(std::string_view name);
+
+// Whether the parameter of this name is a fraction (0 to 1): the
+// interception fractions and the fractions of hydrogen and carbon.
+bool IsLevel4Fraction(std::string_view name);
 
 }  // namespace talven

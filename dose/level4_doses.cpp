@@ -1,8 +1,11 @@
 #include "dose/level4_doses.h"
 
+#include <cmath>
+
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
 #include "dose/stack_doses.h"
+#include "physics/deposition.h"
 
 namespace talven {
 
@@ -24,9 +27,11 @@ DosePoint AverageWindFarm(Run& run, float distance, int32_t home, float receptor
 
 }  // namespace
 
-float WashoutFactor(float f, float u, float x, int sameBuilding) {
-  if (sameBuilding == 1 || x <= 0.0f) return 0.0f;
-  return f / (u * x);
+double WashoutFactor(float f, float u, float x, int sameBuilding) {
+  if (sameBuilding == 1 || x <= 0.0f) return 0.0;
+  const float single = f / (u * x);
+  if (std::isfinite(single)) return single;
+  return SingleWhereItFits(static_cast<double>(f) / (static_cast<double>(u) * x));
 }
 
 float TravelTime(float x, float u) { return x / u / kSecondsPerDay; }

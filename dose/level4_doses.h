@@ -25,8 +25,9 @@ DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures);
 // The washout factor [s/m2] of a point at distance x [m] with the wind
 // toward it a fraction f of the time at speed u [m/s]: f / (u x), or 0 at
 // distance 0 or, for the receptor, when it is on the stack's building
-// (sameBuilding 1).
-float WashoutFactor(float f, float u, float x, int sameBuilding);
+// (sameBuilding 1). Formed in 4-byte reals; a factor beyond their range (a
+// distance near 0) in 8-byte reals.
+double WashoutFactor(float f, float u, float x, int sameBuilding);
 
 // The travel time [days] over distance x [m] at speed u [m/s].
 float TravelTime(float x, float u);

@@ -8,6 +8,7 @@
 #include "dose/chain_listing.h"
 #include "dose/ingestion_doses.h"
 #include "dose/level4_chain.h"
+#include "physics/decay_chain.h"
 #include "physics/deposition.h"
 #include "physics/food_chain.h"
 #include "physics/level4_pathways.h"
@@ -36,12 +37,79 @@ void WriteReceptorListings(Run& run, const std::vector<Level4Member>& chain) {
                     Listed(chain, &Level4Member::ground));
 }
 
-// A dose that is not a finite number is never added or printed.
-void CheckDose(Run& run, const NuclideRecord& nuclide, double dose, const char* pathway, Table table) {
+std::string Named(std::string_view name) { return std::string(TrimRight(name)); }
+
+// A number of a stop message ("beyond the range of numbers" for one that is
+// not a number, which no screen or report shows).
+std::string Value(double value) {
+  return std::isfinite(value) ? Printf("%.2E", value) : std::string("beyond the range of numbers");
+}
+
+enum class Pathway { kImmersion, kInhalation, kGround, kIngestion, kAll };
+
+// A dose that is not a finite number is never added or printed. Every
+// value of the tables was checked as it was read, so it is the arithmetic
+// that the answers and the parameters took beyond its range: the run ends
+// naming the nuclide, the pathway and what entered it, not a table.
+void CheckDose(Run& run, const NuclideRecord& nuclide, double dose, Pathway pathway,
+               const StackDoseInput& input, double concentration) {
   if (std::isfinite(dose)) return;
-  StopForDamagedTable(run, InfoOf(table).fileName,
-                      Printf("The %s dose of %s is not a finite number.", pathway,
-                             std::string(TrimRight(nuclide.name)).c_str()));
+  static constexpr const char* kNames[] = {"immersion", "inhalation", "ground", "ingestion", "total"};
+  static constexpr const char* kFromTables[] = {
+      "the immersion factors of TABLEC5.DAT",
+      "the inhalation factors of TABLE21.DAT and BREATH of TABLEL4.DAT",
+      "the ground factors of TABLEC6.DAT and RAINRT, VDEPI, VDEPP, RMCONR and DEPTIM of TABLEL4.DAT",
+      "the transfer factors of TABLEB2.DAT, the ingestion factors of TABLE22.DAT and the food-chain "
+      "parameters "
+      "of TABLEL4.DAT",
+      "the four pathways"};
+  const size_t p = static_cast<size_t>(pathway);
+  const std::string answers =
+      pathway == Pathway::kIngestion
+          ? "the farms at " + Value(input.vegetables.distance) + ", " + Value(input.milk.distance) + " and " +
+                Value(input.meat.distance) + " m (vegetables, milk, meat)"
+          : "the receptor at " + Value(input.receptor.distance) + " m (air concentration " +
+                Value(concentration) + " Ci/m3, washout factor " + Value(input.receptor.washoutFactor) +
+                " s/m2)";
+  StopWithMessages(run, {"*** The " + std::string(kNames[p]) + " dose of " + Named(nuclide.name) +
+                             " is beyond the range of numbers and cannot be computed.",
+                         "*** It comes from the release rate (" + Value(nuclide.releaseRate) + " Ci/s), " +
+                             answers + " and " + kFromTables[p] + "."});
+}
+
+// A chain the model cannot solve (SolveChain would divide by 0) ends the
+// run naming why: two members with the same half-life (HALFLIFE.DAT), or a
+// removal constant, RMCONR on the ground or 0.693 / TWEATH on plants, so
+// large against the members' decay constants that their removal constants
+// come out equal (a value of TABLEL4.DAT that may be meant, but is beyond
+// what the arithmetic can tell apart).
+[[noreturn]] void StopForUnsolvableChain(Run& run, const NuclideRecord& nuclide, const Level4Tables& tables,
+                                         const std::vector<Level4Member>& chain, const Level4Parameters& p) {
+  const int n = static_cast<int>(chain.size());
+  ChainVector lambda{}, ground{}, plants{};
+  for (int m = 0; m < n && m < kMaxChainLength; ++m) {
+    lambda[m] = DecayConstant(HalfLifeInDays(chain[m].halfLifeYears));
+    ground[m] = lambda[m] + p.rmconr;
+    plants[m] = lambda[m] + WeatheringConstant(p);
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      if (lambda[i] != lambda[j]) continue;
+      StopForDamagedTable(run, tables.halfLife.FileName(),
+                          "The chain of " + Named(nuclide.name) + " holds " + Named(chain[i].name) + " and " +
+                              Named(chain[j].name) + " with the same half-life (" +
+                              Value(chain[i].halfLifeYears) + " years): it cannot be solved.");
+    }
+  }
+  std::string parameter = "RMCONR = " + Value(static_cast<double>(p.rmconr) * kDaysPerYear) + " per year";
+  std::string constants = "on the ground (decay constant + RMCONR)";
+  if (ChainIsSolvable(n, lambda, ground)) {
+    parameter = "TWEATH = " + Value(p.tweath) + " days";
+    constants = "on plants (decay constant + 0.693 / TWEATH)";
+  }
+  StopWithMessages(run, {"*** The decay chain of " + Named(nuclide.name) + " cannot be solved with " +
+                             parameter + " (TABLEL4.DAT).",
+                         "*** The removal constants of its members " + constants + " come out equal."});
 }
 
 void WritePathReport(Run& run, const NuclideRecord& nuclide, int stackNumber, const ReceptorDoses& receptor,
@@ -90,9 +158,7 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
       food.push_back({m.name, HalfLifeInDays(m.halfLifeYears), 0, 0, 0, 0, 0});
     }
     if (!Level4ChainIsSolvable(members, parameters) || !FoodChainIsSolvable(food, parameters)) {
-      StopForDamagedTable(run, tables.halfLife.FileName(),
-                          "The decay chain of " + std::string(TrimRight(nuclide.name)) +
-                              " cannot be solved: its half-lives are not all positive and different.");
+      StopForUnsolvableChain(run, nuclide, tables, chain, parameters);
     }
 
     ReceptorInput receptor;
@@ -106,12 +172,14 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
     receptor.travelTime = input.receptor.travelTime;
     const ReceptorDoses atReceptor = ReceptorPathwayDoses(members, chosenForm.factor, receptor, parameters);
     const double ingestion = ComputeIngestionDose(run, chain, nuclide, input, parameters);
-    CheckDose(run, nuclide, atReceptor.immersion, "immersion", Table::kTableC5);
-    CheckDose(run, nuclide, atReceptor.inhalation, "inhalation", Table::kTable21);
-    CheckDose(run, nuclide, atReceptor.ground, "ground", Table::kTableC6);
-    CheckDose(run, nuclide, ingestion, "ingestion", Table::kTable22);
+    const double c = receptor.concentration;
+    CheckDose(run, nuclide, atReceptor.immersion, Pathway::kImmersion, input, c);
+    CheckDose(run, nuclide, atReceptor.inhalation, Pathway::kInhalation, input, c);
+    CheckDose(run, nuclide, atReceptor.ground, Pathway::kGround, input, c);
+    CheckDose(run, nuclide, ingestion, Pathway::kIngestion, input, c);
 
     const double sum = atReceptor.immersion + atReceptor.inhalation + atReceptor.ground + ingestion;
+    CheckDose(run, nuclide, sum, Pathway::kAll, input, c);
     doses.r.AddRounded(sum);
     if (IsIodine(nuclide.name)) doses.s.AddRounded(sum);
     WritePathReport(run, nuclide, input.stackNumber, atReceptor, ingestion);

@@ -16,7 +16,7 @@ struct DosePoint {
   float distance = 0;       // [m] (a farm at home: the receptor's distance)
   float dispersion = 0;     // chi/Q [s/m3] (farms)
   float travelTime = 0;     // [days] from the source
-  float washoutFactor = 0;  // wind fraction / (wind speed x distance) [s/m2]; 0 when none
+  double washoutFactor = 0;  // wind fraction / (wind speed x distance) [s/m2]; 0 when none
 };
 
 // How the food chain takes a farm's air concentration: the screening

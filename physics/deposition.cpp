@@ -20,20 +20,41 @@ bool IsTritium(std::string_view name) { return name.starts_with("H-"); }
 
 bool IsCarbon(std::string_view name) { return name.starts_with("C-"); }
 
-float WashoutTerm(float q, float washoutFactor, double c, const Level4Parameters& p) {
-  if (c == 0.0) return 0.0f;
-  const float numerator = p.rainrt * kWashoutConstant * q * washoutFactor;
-  if (std::isfinite(numerator)) return static_cast<float>(numerator / (c * kWashoutPi));
-  // A release rate near the top of the 4-byte range: the same product in
-  // 8-byte reals (q / c is the same ratio whatever q's size).
-  const double wide = static_cast<double>(p.rainrt) * kWashoutConstant * q * washoutFactor;
-  return static_cast<float>(wide / (c * kWashoutPi));
+namespace {
+
+// Below this magnitude a double rounds to a finite 4-byte real (FLT_MAX
+// plus half of its last step).
+constexpr double kSingleLimit = 0x1.ffffffp+127;
+
+bool FitsSingle(double value) { return std::fabs(value) < kSingleLimit; }
+
+}  // namespace
+
+double SingleWhereItFits(double value) {
+  return FitsSingle(value) ? static_cast<double>(static_cast<float>(value)) : value;
 }
 
-float DepositionVelocity(std::string_view memberName, float washout, const Level4Parameters& p) {
+double WashoutTerm(float q, double washoutFactor, double c, const Level4Parameters& p) {
+  if (c == 0.0) return 0.0;
+  if (FitsSingle(washoutFactor)) {
+    const float numerator = p.rainrt * kWashoutConstant * q * static_cast<float>(washoutFactor);
+    if (std::isfinite(numerator)) return SingleWhereItFits(numerator / (c * kWashoutPi));
+  }
+  // A release rate near the top of the 4-byte range, or a washout factor
+  // beyond it: the same product in 8-byte reals (q / c is the same ratio
+  // whatever q's size).
+  const double wide = static_cast<double>(p.rainrt) * kWashoutConstant * q * washoutFactor;
+  return SingleWhereItFits(wide / (c * kWashoutPi));
+}
+
+double DepositionVelocity(std::string_view memberName, double washout, const Level4Parameters& p) {
   if (IsNobleGas(memberName)) return p.vdepn;
-  if (IsIodine(memberName)) return washout + p.vdepi;
-  return washout + p.vdepp;
+  const float dry = IsIodine(memberName) ? p.vdepi : p.vdepp;
+  if (FitsSingle(washout)) {
+    const float sum = static_cast<float>(washout) + dry;
+    if (std::isfinite(sum)) return sum;
+  }
+  return washout + static_cast<double>(dry);
 }
 
 }  // namespace talven

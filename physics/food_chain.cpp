@@ -33,8 +33,6 @@ ChainVector WithRemoval(std::span<const FoodMember> chain, const ChainVector& la
   return mu;
 }
 
-float WeatheringConstant(const Level4Parameters& p) { return kWeatheringLn2 / p.tweath; }
-
 // Activity on plant surfaces (P) and in the soil (G) at one farm, per unit
 // air concentration of the nuclide there.
 struct FarmDeposit {
@@ -50,7 +48,7 @@ FarmDeposit DepositAtFarm(std::span<const FoodMember> chain, const ChainVector& 
   unit[0] = 1.0;
   const ChainVector atFarm = SolveChain(n, lambda, lambda, unit, ChainVector{}, farm.travelTime);
 
-  const float washout = WashoutTerm(q, farm.washoutFactor, farm.airConcentration, p);
+  const double washout = WashoutTerm(q, farm.washoutFactor, farm.airConcentration, p);
   ChainVector depositionRate{};
   for (int m = 0; m < n; ++m) {
     depositionRate[m] = atFarm[m] * DepositionVelocity(chain[m].name, washout, p);
@@ -114,6 +112,8 @@ std::array<ChainVector, kFoodCount> FoodAtConsumption(std::span<const FoodMember
 }
 
 }  // namespace
+
+float WeatheringConstant(const Level4Parameters& p) { return kWeatheringLn2 / p.tweath; }
 
 bool FoodChainIsSolvable(std::span<const FoodMember> chain, const Level4Parameters& p) {
   if (chain.empty() || !FitsChain(chain)) return false;

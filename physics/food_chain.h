@@ -65,7 +65,7 @@ struct FoodMember {
 // One farm as seen by one nuclide.
 struct FarmInput {
   double airConcentration = 0;  // Cf [Ci/m3] of the nuclide at the farm
-  float washoutFactor = 0;      // [s/m2]: wind fraction / (u d); 0 at distance 0
+  double washoutFactor = 0;     // [s/m2]: wind fraction / (u d); 0 at distance 0
   float travelTime = 0;         // [days] from the source to the farm
 };
 
@@ -76,14 +76,17 @@ struct FarmInputs {
 };
 
 // Cf = 1 Ci/m3 at every farm, no travel time, no washout.
-inline constexpr FarmInputs kUnitConcentrationFarms = {
-    {1.0, 0.0f, 0.0f}, {1.0, 0.0f, 0.0f}, {1.0, 0.0f, 0.0f}};
+inline constexpr FarmInputs kUnitConcentrationFarms = {{1.0, 0.0, 0.0f}, {1.0, 0.0, 0.0f}, {1.0, 0.0, 0.0f}};
 
 struct IngestionDoses {
   double vegetables = 0;  // [mrem/yr]
   double milk = 0;        // [mrem/yr]
   double meat = 0;        // [mrem/yr]
 };
+
+// The weathering constant 0.693 / TWEATH [1/day] of the activity on plants,
+// in 4-byte reals as the model forms it.
+float WeatheringConstant(const Level4Parameters& p);
 
 // Whether the chain can be evaluated: 1 to 19 members with positive finite
 // half-lives, and no two equal removal constants in transport and delay

@@ -60,12 +60,11 @@ double Ground(std::span<const PathwayMember> chain, const ChainVector& lambda,
   const int n = static_cast<int>(chain.size());
   const ChainVector accumulated =
       SolveChain(n, lambda, GroundRemoval(chain, lambda, p), ChainVector{}, air, p.deptim);
-  const float washout =
-      WashoutTerm(receptor.releaseRate, receptor.washoutFactor, receptor.concentration, p);
+  const double washout = WashoutTerm(receptor.releaseRate, receptor.washoutFactor, receptor.concentration, p);
   double dose = 0.0;
   for (int m = 0; m < n; ++m) {
-    const float velocity = DepositionVelocity(chain[m].name, washout, p);
-    dose += chain[m].groundFactor * static_cast<double>(velocity) * accumulated[m];
+    const double velocity = DepositionVelocity(chain[m].name, washout, p);
+    dose += chain[m].groundFactor * velocity * accumulated[m];
   }
   return dose;
 }

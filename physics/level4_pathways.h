@@ -42,12 +42,12 @@ struct PathwayMember {
 struct ReceptorInput {
   float releaseRate = 0;    // Q [Ci/s] of the nuclide
   double concentration = 0;  // C [Ci/m3] of the nuclide at the receptor
-  float washoutFactor = 0;  // [s/m2]: wind fraction / (U x); 0 on the same building
+  double washoutFactor = 0;  // [s/m2]: wind fraction / (U x); 0 on the same building
   float travelTime = 0;     // [days] from the source to the receptor
 };
 
 // C = 1 Ci/m3, no travel time, no washout: doses per unit air concentration.
-inline constexpr ReceptorInput kUnitConcentrationReceptor = {0.0f, 1.0f, 0.0f, 0.0f};
+inline constexpr ReceptorInput kUnitConcentrationReceptor = {0.0f, 1.0, 0.0, 0.0f};
 
 struct ReceptorDoses {
   double immersion = 0;   // [mrem/yr]

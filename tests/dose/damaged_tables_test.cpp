@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -21,6 +22,8 @@
 #include "dialogs/nuclide_entry.h"
 #include "dose/level4_doses.h"
 #include "dose/screening_doses.h"
+#include "level1/concentration_screening.h"
+#include "level1/possession_screening.h"
 #include "run/text_format.h"
 #include "tests/harness/run_fixture.h"
 
@@ -50,7 +53,7 @@ std::string Real(float value) {
 }
 std::string Int(int32_t value) { return Real(std::bit_cast<float>(value)); }
 
-enum class Computation { kLevel2, kLevel3, kLevel4, kKeyboardEntry };
+enum class Computation { kLevel1Concentration, kLevel1Possession, kLevel2, kLevel3, kLevel4, kKeyboardEntry };
 
 struct Case {
   const char* what;
@@ -62,6 +65,7 @@ struct Case {
 };
 
 struct DamagedRun : testing::RunFixture {
+  float releaseRate = 1.0E-6f;  // [Ci/s] of the nuclide of the problem
   DamagedRun()
       : RunFixture({.tables = testing::FixtureTables(), .report = testing::ReportStart::kDialoguePage}) {
     run.problem.meanWindSpeed = 2.0f;
@@ -100,13 +104,24 @@ struct DamagedRun : testing::RunFixture {
     n.name = PadName(nuclideName);
     LookUpNuclide(run, &n.name, &n.index);
     n.index[kIdxForm] = n.index[kIdxFormHeader] + 1;
-    n.releaseRate = 1.0E-6f;
+    n.releaseRate = releaseRate;
     run.problem.stackCount = 1;
     WriteNuclides({{n}});
     PutStack(1, stack);
   }
   int Compute(Computation c, const char* nuclide) {
+    ResultSum r, s;
     switch (c) {
+      case Computation::kLevel1Concentration:
+        run.problem.currentLevel = 1;
+        WriteProblem(nuclide);
+        NewScreen({"N", "1E-8", "Y"});  // nobody within 3 stack diameters; the concentration
+        return testing::ExitStatusOf(run, [&] { ScreenByConcentration(run, &r, &s); });
+      case Computation::kLevel1Possession:
+        run.problem.currentLevel = 1;
+        WriteProblem(nuclide);
+        NewScreen({"N", "N", "1", "G", "Y"});  // no receptor near, no food; 1 Ci/yr as a gas
+        return testing::ExitStatusOf(run, [&] { ScreenByPossession(run, &r, &s); });
       case Computation::kLevel2:
       case Computation::kLevel3:
         run.problem.currentLevel = c == Computation::kLevel2 ? 2 : 3;
@@ -243,6 +258,130 @@ TEST(DamagedTables, EndTheRunNamingFileRecordAndNuclide) {
     const std::vector<std::string> report = fixture.Report();
     EXPECT_NE(std::find(report.begin(), report.end(), Fit(std::string("*** ") + c.detail, 78)), report.end());
   }
+}
+
+// A table that was emptied or cut short used to be blamed on INDX.DAT ("Index
+// 11 of CS-137 is 370: no record of TABLEC5.DAT"): the table is named when
+// it ends inside a record or when other names of INDX.DAT point beyond its
+// end too; a single index number beyond a table that holds every other
+// name's record still names INDX.DAT (the cases above).
+TEST(DamagedTables, AnEmptiedOrCutTableIsNamedItself) {
+  struct Table {
+    const char* file;
+    Computation computation;
+    const char* screened;
+  } tables[] = {
+      {"TABLE2.DAT", Computation::kLevel2, "CS-137"},
+      {"TABLE3.DAT", Computation::kLevel3, "CS-137"},
+      {"TABLE7.DAT", Computation::kLevel3, "CS-137"},
+      {"TABLE21.DAT", Computation::kKeyboardEntry, "CS-137"},
+      {"TABLE22.DAT", Computation::kLevel4, "CS-137"},
+      {"TABLEC5.DAT", Computation::kLevel4, "CS-137"},
+      {"TABLEC6.DAT", Computation::kLevel4, "CS-137"},
+      {"TABLEB2.DAT", Computation::kLevel4, "CS-137"},
+      {"HALFLIFE.DAT", Computation::kLevel4, "CS-137"},
+      {"TREE.DAT", Computation::kLevel4, "CS-137"},
+      {"XMPTCON.DAT", Computation::kLevel1Concentration, "CS-137"},
+      {"XMPTPOS.DAT", Computation::kLevel1Possession, "CS-137"},
+  };
+  struct Cut {
+    const char* what;
+    double records;  // records of the table kept
+    const char* holds;
+  } cuts[] = {{"emptied", 0.0, "*** It holds 0 whole records, but INDX.DAT gives records up to "},
+              {"cut inside its second record", 1.5,
+               "*** It holds 1 whole record and part of one more, but INDX.DAT gives records"}};
+  for (const Table& t : tables) {
+    for (const Cut& cut : cuts) {
+      SCOPED_TRACE(std::string(t.file) + " " + cut.what);
+      DamagedRun fixture;
+      int length = 0;
+      for (const TableInfo& info : AllTables()) {
+        if (std::string(info.fileName) == t.file) length = info.recordLength;
+      }
+      std::filesystem::resize_file(fixture.dir.path() / t.file, static_cast<uintmax_t>(cut.records * length));
+      EXPECT_EQ(fixture.Compute(t.computation, t.screened), kExitAbnormal);
+      EXPECT_EQ(fixture.screen.RowText(5), std::string("         *** File ") + t.file + " is damaged.");
+      const std::vector<std::string> report = fixture.Report();
+      const auto line = std::find_if(report.begin(), report.end(),
+                                     [&](const std::string& l) { return l.rfind(cut.holds, 0) == 0; });
+      EXPECT_NE(line, report.end()) << testing::ReadFile(fixture.dir.path() / fixture.reportName);
+    }
+  }
+}
+
+// The Level 4 parameters are checked against their ranges as they are
+// read, naming the parameter: a fraction above 1, a constant of the model
+// beyond the range of numbers. They used to reach the computation and be
+// blamed on HALFLIFE.DAT (a chain "that cannot be solved") or on the table
+// of the pathway whose dose came out as no number.
+TEST(DamagedTables, Level4ParametersOutsideTheirRangesAreNamed) {
+  const struct {
+    const char* what;
+    int parameter;  // 1 to 39, in the order of the record
+    float value;
+    const char* detail;
+  } cases[] = {
+      {"an interception fraction above 1", 6, 1.5f,
+       "The value of FRVEG (record 1) is 1.50E+00: a fraction lies between 0 and 1."},
+      {"a fraction of carbon above 1", 31, 2.0f,
+       "The value of FCMILK (record 1) is 2.00E+00: a fraction lies between 0 and 1."},
+      {"a weathering half-life of 1E-45 days", 9, 1.0E-45f,
+       "The value of TWEATH (record 1) is 1.40E-45: the weathering constant 0.693 / TWEATH is beyond the "
+       "range of "
+       "numbers."},
+      {"a buildup period too long for the model's days", 2, 3.0E+38f,
+       "The value of DEPTIM (record 1) is 3.00E+38: DEPTIM x 365 days is beyond the range of numbers."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DamagedRun fixture;
+    fixture.Apply({"TABLEL4.DAT", "", 0, 1, static_cast<size_t>(4 * (c.parameter - 1)), Real(c.value)});
+    EXPECT_EQ(fixture.Compute(Computation::kLevel4, "CS-137"), kExitAbnormal);
+    EXPECT_EQ(fixture.screen.RowText(5), "         *** File TABLEL4.DAT is damaged.");
+    const std::vector<std::string> report = fixture.Report();
+    std::string message;
+    for (size_t i = 0; i + 1 < report.size(); ++i) {
+      if (report[i] != Fit("*** File TABLEL4.DAT is damaged.", 78)) continue;
+      for (size_t j = i + 1; j < report.size() && report[j] != " "; ++j) {
+        message +=
+            (message.empty() ? "" : " ") + std::string(TrimRight(report[j]).substr(j == i + 1 ? 4 : 4));
+      }
+    }
+    EXPECT_EQ(message, c.detail);
+  }
+}
+
+// Values each within its range can still take a dose beyond the range of
+// numbers together: the message then names what entered that dose (the
+// answers, the parameters, the tables of factors), not one table as damaged.
+TEST(DamagedTables, ADoseBeyondTheRangeOfNumbersNamesWhatEnteredIt) {
+  DamagedRun fixture;
+  const float huge = 3.4E+38f;
+  for (int parameter : {19, 33, 39}) {  // QMLK, CMILK1, RAINRT
+    fixture.Apply({"TABLEL4.DAT", "", 0, 1, static_cast<size_t>(4 * (parameter - 1)), Real(huge)});
+  }
+  fixture.Apply({"TABLEL4.DAT", "", 0, 1, 4 * (17 - 1), Real(1.0E-45f)});  // PMLK
+  fixture.Apply({"TABLE22.DAT", "CO-60", 10, 0, 8, Real(huge)});
+  fixture.Apply({"TABLEB2.DAT", "CO-60", 8, 0, 2 + 4, Real(huge)});  // dry forage
+  fixture.Apply({"TABLEB2.DAT", "CO-60", 8, 0, 2 + 8, Real(huge)});  // milk
+  fixture.releaseRate = huge;
+  EXPECT_EQ(fixture.Compute(Computation::kLevel4, "CO-60"), kExitAbnormal);
+  std::string shown;
+  for (int row = 5; row <= 10; ++row) {
+    const std::string whole = fixture.screen.Row(row);
+    std::string_view text = TrimRight(whole);
+    text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ')));
+    if (!text.empty()) shown += (shown.empty() ? "" : " ") + std::string(text);
+  }
+  EXPECT_EQ(shown.find("is damaged"), std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind(
+                "*** The ingestion dose of CO-60 is beyond the range of numbers and cannot be computed.", 0),
+            0u)
+      << shown;
+  EXPECT_NE(shown.find("It comes from the release rate (3.40E+38 Ci/s), the farms at 1.00E+02, 1.00E+02 and"),
+            std::string::npos)
+      << shown;
 }
 
 }  // namespace

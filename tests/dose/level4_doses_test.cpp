@@ -350,32 +350,63 @@ TEST_F(Level4Fixture, WindRoseChoosesItsSectors) {
   EXPECT_TRUE(has("             2000. meters from the source in the W sector."));
 }
 
+// The washout factor f / (u x): the 4-byte quotient wherever it is a
+// number, so that every ordinary result stays as it was; at a distance so
+// near 0 that the quotient leaves the 4-byte range, the 8-byte quotient (it
+// used to be an infinity, and the ground dose no number).
+TEST(WashoutFactorTest, FourByteQuotientOrEightByteBeyondTheRange) {
+  const struct {
+    float f, u, x;
+    int sameBuilding;
+    double expected;
+  } cases[] = {
+      {0.25f, 2.0f, 500.0f, 0, static_cast<double>(0.25f / (2.0f * 500.0f))},
+      {0.0625f, 3.7f, 1.0E-30f, 0, static_cast<double>(0.0625f / (3.7f * 1.0E-30f))},
+      {0.25f, 2.0f, 1.0E-45f, 0, 0.25 / (2.0 * static_cast<double>(1.0E-45f))},
+      {0.25f, 2.0f, 500.0f, 1, 0.0},
+      {0.25f, 2.0f, 0.0f, 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WashoutFactor(c.f, c.u, c.x, c.sameBuilding), c.expected) << c.x << " m";
+  }
+}
+
+// A chain that cannot be computed ends the run naming why, and the file at
+// fault where one is: a chain that lists its parent twice names TREE.DAT
+// (it used to be blamed on HALFLIFE.DAT), and a removal constant RMCONR too
+// large against the decay constants for the arithmetic to tell the ground
+// removal of the members apart names RMCONR, not a table read intact.
 TEST_F(Level4Fixture, ChainsThatCannotBeComputedStopTheRun) {
   struct Case {
     const char* what;
-    const char* table;   // the table whose record is damaged
-    int record;          // its record number
-    std::string bytes;   // the record's new bytes
-    const char* file;    // named on the screen
-    const char* detail;  // part of the second message line
+    const char* table;   // the table changed
+    size_t offset;       // where its bytes change
+    std::string bytes;   // the new bytes
+    const char* first;   // the first message line, on row 5
+    const char* detail;  // part of the message's further rows
   };
-  const std::string sr90 = PadName("SR-90");
-  std::string equalHalfLife = PadName("Y-90");
-  {
-    std::vector<uint8_t> rec;
-    EncodeFactorRecord({PadName("Y-90"), 28.79f}, &rec);  // SR-90's half-life [years], HALFLIFE.tbl
-    equalHalfLife.assign(rec.begin(), rec.end());
-  }
+  const auto real = [](float value) {
+    std::vector<uint8_t> rec(4);
+    PutFloat32(&rec, 0, value);
+    return std::string(rec.begin(), rec.end());
+  };
   const Case cases[] = {
-      {"equal half-lives in SR-90's chain", "HALFLIFE.DAT", 9, equalHalfLife, "HALFLIFE.DAT", "SR-90"},
-      {"a member missing from the name list", "TREE.DAT", 18, PadName("ZZ-99"), "TREE.DAT", "ZZ-99"},
+      // SR-90's half-life [years] (HALFLIFE.tbl) given to Y-90, record 9.
+      {"equal half-lives in SR-90's chain", "HALFLIFE.DAT", 8 * 12 + 8, real(28.79f),
+       "*** File HALFLIFE.DAT is damaged.", "holds SR-90 and Y-90 with the same half-life"},
+      {"a member missing from the name list", "TREE.DAT", 17 * 8, PadName("ZZ-99"),
+       "*** File TREE.DAT is damaged.", "ZZ-99"},
+      {"the parent listed twice", "TREE.DAT", 17 * 8, PadName("SR-90"), "*** File TREE.DAT is damaged.",
+       "The chain at record 16 lists SR-90 twice."},
+      {"RMCONR 3.4E38 per year", "TABLEL4.DAT", 0, real(3.4E+38f),
+       "*** The decay chain of SR-90 cannot be solved with RMCONR = 3.40E+38 per year",
+       "on the ground (decay constant + RMCONR) come out equal."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Level4Run fresh;
     std::string bytes = testing::ReadFile(fresh.dir.path() / c.table);
-    const size_t length = c.bytes.size();
-    bytes.replace(static_cast<size_t>(c.record - 1) * length, length, c.bytes);
+    bytes.replace(c.offset, c.bytes.size(), c.bytes);
     fresh.WriteFile(c.table, bytes);
     StackRecord ground;
     ground.releaseHeight = 0.0f;
@@ -385,8 +416,18 @@ TEST_F(Level4Fixture, ChainsThatCannotBeComputedStopTheRun) {
     fresh.WriteProblem({{fresh.Nuclide("SR-90", 1.0E-6f)}}, {ground});
     EXPECT_EQ(testing::ExitStatusOf(fresh.run, [&] { ComputeLevel4Doses(fresh.run, CountTemperatures); }),
               kExitAbnormal);
-    EXPECT_EQ(TrimRight(fresh.screen.Row(5).substr(9)), std::string("*** File ") + c.file + " is damaged.");
-    EXPECT_NE(fresh.screen.Row(6).find(c.detail), std::string::npos) << fresh.screen.Row(6);
+    // The message rows, a wrapped row joined to the one before it.
+    std::string shown;
+    for (int row = 5; row <= 9; ++row) {
+      const std::string whole = fresh.screen.Row(row);
+      std::string_view text = TrimRight(whole);
+      text.remove_prefix(std::min(text.size(), text.find_first_not_of(' ')));
+      if (!text.empty()) shown += (shown.empty() ? "" : " ") + std::string(text);
+    }
+    EXPECT_EQ(shown.rfind(c.first, 0), 0u) << shown;
+    EXPECT_NE(shown.find(c.detail), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("HALFLIFE.DAT") != std::string::npos, std::string(c.table) == "HALFLIFE.DAT")
+        << shown;
   }
 }
 

@@ -96,6 +96,27 @@ TEST(ExtremeResults, LevelFourReleaseRateBeyondTheRange) {
   ExpectNumbersOnly(outcome);
 }
 
+// A release height of 1E6 m with the receptor 1E-30 m away: the air
+// concentration sits at the floor of the plume model while the washout
+// factor is huge, so the washout term lies far beyond the 4-byte range. It
+// used to end the run with "File TABLEC6.DAT is damaged"; the dose is a
+// number (in 8-byte reals) and the facility fails.
+TEST(ExtremeResults, LevelFourWashoutBeyondTheRange) {
+  std::vector<std::string> answers = Opening("WASHOUT BEYOND THE RANGE");
+  // One stack of CS-137 at Level 4, 1 Ci/yr; a release height of 1E6 m
+  // (kept), building 10 m, stack diameter 1 m, building width 10 m; no
+  // wind rose; the receptor at 1E-30 m (kept); the default flow rate and
+  // wind speed; every farm at home; the default temperatures.
+  answers.insert(answers.end(),
+                 {"N",  "K", "CS-137", "",      "Y", "N", "N", "4", "Y", "1", "Y", "1E6", "N", "10", "1",
+                  "10", "N", "N",      "1E-30", "N", "Y", "Y", "H", "H", "H", "Y", "Y",   "",  "N"});
+  const testing::RunOutcome outcome = testing::RunScripted(answers);
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.screen->Dump();
+  EXPECT_EQ(outcome.report.find("is damaged"), std::string::npos) << outcome.report;
+  ExpectNumbersOnly(outcome);
+  EXPECT_NE(outcome.report.find("Effective dose equivalent: "), std::string::npos);
+}
+
 TEST(ExtremeResults, ResultsOutsideTheSingleRangeStayNumbers) {
   struct Case {
     double value;

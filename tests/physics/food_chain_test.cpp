@@ -152,6 +152,20 @@ TEST(IngestionDoseTest, SingleParticulateMember) {
   ExpectDoses(expected, {cs}, farms, p, 1e-6, "CS-137");
 }
 
+// Farms whose air concentration sits at the floor of the plume model
+// (1E-32 Ci/m3) under a large release: the washout term lies beyond the
+// 4-byte range and used to make the ingestion dose an infinity.
+TEST(IngestionDoseTest, AFarmAtTheFloorOfThePlumeModelGivesANumber) {
+  const Level4Parameters p = TestParameters();
+  FarmInputs farms = Farms();
+  for (FarmInput* farm : {&farms.vegetables, &farms.milk, &farms.meat}) farm->airConcentration = 1.0E-32;
+  const float q = 1.0E20f / 3.15E7f;  // 1E20 Ci/yr
+  const std::vector<FoodMember> chain = {Member("CS-137", 30.17 * 365, 0.04f, 0.1f, 0.008f, 0.05f, 5.0e4f)};
+  const double dose = IngestionDose(chain, q, farms, p);
+  EXPECT_TRUE(std::isfinite(dose)) << dose;
+  EXPECT_GT(dose, 0.0);
+}
+
 TEST(IngestionDoseTest, IodineAndNobleGasVelocities) {
   const Level4Parameters p = TestParameters();
   const FarmInputs farms = Farms();

@@ -102,6 +102,38 @@ TEST(DepositionTest, WashoutTerm) {
   EXPECT_EQ(0.0f, WashoutTerm(r.releaseRate, 0.0f, r.concentration, p));
 }
 
+// At the floor of the plume model (C = 1E-32 Ci/m3 whatever Q) a large
+// release gives a washout term far beyond the 4-byte range. It used to come
+// back as an infinity, which made the ground and food doses no number (and
+// an intact table was named as damaged); it is kept in 8-byte reals. Where
+// it fits, it is the 4-byte result bit for bit.
+TEST(DepositionTest, WashoutTermBeyondTheSingleRange) {
+  const Level4Parameters p = TestParameters();
+  const float q = 1.0E20f / 3.15E7f;  // 1E20 Ci/yr
+  const double floor = 1.0E-32;
+  const double factor = 0.25 / (2.0 * 1000.0);
+  const double expected = static_cast<double>(p.rainrt) * 6.912 * q * factor / (floor * 3.141593);
+  ASSERT_GT(expected, 3.5E38);
+  const double washout = WashoutTerm(q, factor, floor, p);
+  ExpectRelative(expected, washout, 1e-6, "washout at the floor");
+  ExpectRelative(expected + p.vdepp, DepositionVelocity("CS-137  ", washout, p), 1e-6, "velocity");
+  ReceptorInput r;
+  r.releaseRate = q;
+  r.concentration = floor;
+  r.washoutFactor = factor;
+  r.travelTime = 0.01f;
+  const std::vector<PathwayMember> chain = {Member("CS-137", 30.17 * 365.0, 1.1e5f, 3.2e4f, 2.2e3f)};
+  EXPECT_TRUE(std::isfinite(GroundDose(chain, r, p)));
+
+  const ReceptorInput ordinary = Receptor();
+  const float numerator =
+      p.rainrt * 6.912f * ordinary.releaseRate * static_cast<float>(ordinary.washoutFactor);
+  const float single = static_cast<float>(numerator / (ordinary.concentration * 3.141593f));
+  EXPECT_EQ(static_cast<double>(single),
+            WashoutTerm(ordinary.releaseRate, ordinary.washoutFactor, ordinary.concentration, p));
+  EXPECT_EQ(static_cast<double>(single + p.vdepi), DepositionVelocity("I-131   ", single, p));
+}
+
 TEST(Level4PathwaysTest, SingleMemberChain) {
   const Level4Parameters p = TestParameters();
   const ReceptorInput r = Receptor();
