@@ -137,7 +137,7 @@ std::vector<std::string> ReadChain(TableFile& file, int n) {
   }
   std::vector<std::string> names;
   for (int m = 1; m <= count; ++m) {
-    const std::string& name = Text(file, n + m, DecodeChainMemberRecord(file.Record(n + m)).name, "its name");
+    const std::string name = Text(file, n + m, DecodeChainMemberRecord(file.Record(n + m)).name, "its name");
     // A nuclide never decays into itself or into a member before it.
     if (std::find(names.begin(), names.end(), name) != names.end()) {
       StopForDamagedTable(file.run(), file.FileName(),
