@@ -169,7 +169,9 @@ bool AskToChange(Run& run, int row, std::string_view warning) {
 }
 
 void StopForMissingTable(Run& run, std::string_view name) {
-  StopWithMessages(run, {"*** File " + std::string(name) + " not found."});
+  std::vector<std::string> messages = {"*** File " + std::string(name) + " not found."};
+  messages.insert(messages.end(), run.tableFolderNote.begin(), run.tableFolderNote.end());
+  StopWithMessages(run, messages);
 }
 
 void StopForDamagedTable(Run& run, std::string_view name, std::string_view detail) {

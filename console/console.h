@@ -91,7 +91,8 @@ bool AskToChange(Run& run, int row, std::string_view warning);
 // and the end of the input, are those of run/run_end.h.
 
 // Ends the run because a reference table cannot be found: "*** File NAME not
-// found." on the screen and in the report, which is closed. Does not return.
+// found." (and the run's note on its table folder, when it has one) on the
+// screen and in the report, which is closed. Does not return.
 [[noreturn]] void StopForMissingTable(Run& run, std::string_view name);
 
 // Ends the run because a reference table is damaged: the file named, what is

@@ -211,8 +211,9 @@ std::string SaveWindRose(Run& run, const WindRose& rose) {
     if (saved == FileSave::kSaved) return name;
     SoundAlarm(run);
     ShowText(run, 23, 0,
-             saved == FileSave::kNotWritten
-                 ? NotWrittenMessage(name)
+             saved == FileSave::kNotWritten ? NotWrittenMessage(name)
+             : saved == FileSave::kOwnFile
+                 ? OwnFileMessage(name)
                  : " *** " + Fit(name, kWindRoseFileNameLength) + " already exists.  Enter a new name.");
   }
 }

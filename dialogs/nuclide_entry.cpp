@@ -188,6 +188,8 @@ void OfferSaving(Run& run, NuclidesFile& nuclides, int stack, int stackCount, in
     SoundAlarm(run);
     if (saved == FileSave::kNotWritten) {
       ShowText(run, 23, 8, Fit(NotWrittenMessage(name), 80));
+    } else if (saved == FileSave::kOwnFile) {
+      ShowText(run, 23, 8, Fit(OwnFileMessage(name), 80));
     } else {
       ShowText(run, 23, 8, Fit(" *** " + Fit(name, 30) + "already exists.  Enter a new name.", 80));
     }

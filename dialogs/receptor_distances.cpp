@@ -192,7 +192,9 @@ std::string SaveDistances(Run& run, int stackNumber, const std::array<float, 16>
     if (saved == FileSave::kSaved) return name;
     SoundAlarm(run);
     ShowText(run, 23, 8,
-             saved == FileSave::kNotWritten ? NotWrittenMessage(name) : " *** " + Fit(name, 40) + " already exists.");
+             saved == FileSave::kNotWritten ? NotWrittenMessage(name)
+             : saved == FileSave::kOwnFile  ? OwnFileMessage(name)
+                                            : " *** " + Fit(name, 40) + " already exists.");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "report/report_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -46,6 +47,7 @@ std::vector<std::string> TextLines(std::string_view text) {
 
 FileSave SaveNewFile(const Run& run, std::string_view name, std::string_view text) {
   if (IsBlank(name)) return FileSave::kNotCreated;
+  if (IsOwnFileName(run, name)) return FileSave::kOwnFile;
   const std::filesystem::path path = WorkPath(run, name);
   // "x": the file is made new, and the call fails when it exists.
   std::FILE* file = std::fopen(path.c_str(), "wx");
@@ -61,6 +63,10 @@ FileSave SaveNewFile(const Run& run, std::string_view name, std::string_view tex
 
 std::string NotWrittenMessage(std::string_view name) {
   return " *** " + std::string(TrimRight(name)) + " could not be written.  Enter a new name.";
+}
+
+std::string OwnFileMessage(std::string_view name) {
+  return " *** " + std::string(TrimRight(name)) + " is one of TALVEN's own files.  Enter a new name.";
 }
 
 }  // namespace talven

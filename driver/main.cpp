@@ -67,6 +67,17 @@ int main(int argc, char** argv) {
     return identity.missing.empty() ? 0 : 1;
   }
 
+  const std::string folderProblem = talven::MissingTableFolderProblem(tables, settings);
+  if (!folderProblem.empty()) {
+    std::cerr << "talven: " << folderProblem << "\n";
+    return talven::kExitRefused;
+  }
+  const std::vector<std::string> tableFolderNote = talven::PartialTableFolderNote(
+      tables, workDir,
+      talven::OtherTableFolder(
+          workDir, std::getenv(talven::kTablesVariable), settings,
+          talven::InstalledTableFolder(Executable(argc > 0 ? argv[0] : nullptr), TALVEN_TABLES_FROM_BIN)));
+
   // One run at a time per working directory: the lock is held until the
   // program ends, and taken before anything of the run is made.
   talven::RunLock lock;
@@ -94,9 +105,11 @@ int main(int argc, char** argv) {
   int status = 0;
   if (record != nullptr) {
     talven::AnswerRecorder recorder(*terminal, record);
-    status = talven::RunProgram(recorder, workDir, tables.folder, date, settings);
+    status = talven::RunProgram(recorder, workDir, tables.folder, date, settings,
+                                talven::DefaultComputations(), tableFolderNote);
   } else {
-    status = talven::RunProgram(*terminal, workDir, tables.folder, date, settings);
+    status = talven::RunProgram(*terminal, workDir, tables.folder, date, settings,
+                                talven::DefaultComputations(), tableFolderNote);
   }
   terminal.reset();  // the terminal as it was found, before anything more is said
   if (record != nullptr) {

@@ -17,7 +17,15 @@ void ReadTablesModified(Run& run) {
   if (!TableExists(run, Table::kTableL4)) {
     ClearScreen(run);
     SoundAlarm(run);
-    ShowText(run, 23, 0, "*** File TABLEL4.DAT not found.");
+    // The message on the bottom row, the note on the table folder (when
+    // there is one) on the rows above it.
+    std::vector<std::string> lines;
+    for (const std::string& note : run.tableFolderNote) {
+      for (const std::string& piece : WrapText(note, 78, "    ")) lines.push_back(piece);
+    }
+    lines.insert(lines.begin(), "*** File TABLEL4.DAT not found.");
+    int row = 24 - static_cast<int>(lines.size());
+    for (const std::string& line : lines) ShowText(run, std::max(row++, 0), 0, line);
     StopProgram(run, kExitAbnormal);
   }
   TableFile table(run, Table::kTableL4);

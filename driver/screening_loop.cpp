@@ -245,12 +245,14 @@ RunDate ClockDate(int year, int month, int day, int hour, int minute) {
   return date;
 }
 
-int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const std::filesystem::path& tableDir,
-               const RunDate& date, const Settings& settings, const Computations& computations) {
+int RunProgram(Terminal& terminal, const std::filesystem::path& workDir,
+               const std::filesystem::path& tableDir, const RunDate& date, const Settings& settings,
+               const Computations& computations, const std::vector<std::string>& tableFolderNote) {
   Run run;
   run.terminal = &terminal;
   run.workDir = workDir;
   run.tableDir = tableDir;
+  run.tableFolderNote = tableFolderNote;
   run.settings = settings;
   run.problem.date = date;
   try {

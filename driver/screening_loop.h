@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "dose/dose_result.h"
 #include "level1/concentration_screening.h"
@@ -30,11 +32,13 @@ void GatherLevelInputs(Run& run);
 
 // One whole run, from the introductory screen to the closed report, on the
 // given console and working directory, with the reference tables read from
-// `tableDir`. Returns the exit status: 0 after a normal end, non-zero when
-// the run stopped early or the report could not be written.
-int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const std::filesystem::path& tableDir,
-               const RunDate& date, const Settings& settings,
-               const Computations& computations = DefaultComputations());
+// `tableDir` (a missing table's message adds `tableFolderNote`). Returns the
+// exit status: 0 after a normal end, non-zero when the run stopped early or
+// the report could not be written.
+int RunProgram(Terminal& terminal, const std::filesystem::path& workDir,
+               const std::filesystem::path& tableDir, const RunDate& date, const Settings& settings,
+               const Computations& computations = DefaultComputations(),
+               const std::vector<std::string>& tableFolderNote = {});
 
 // The same with the reference tables in the working directory.
 int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const RunDate& date,

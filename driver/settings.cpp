@@ -38,6 +38,7 @@ bool LoadSettings(const std::filesystem::path& workDir, Settings* settings, std:
         return false;
       }
       settings->tableDir = value.substr(start);
+      settings->tableDirLine = number;
     } else {
       *error = Printf("%s line %d: not a setting (expected PRIVILEGED_COMPANY=name or TABLE_DIR=folder).",
                       kSettingsFile, number);

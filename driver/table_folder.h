@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run/run_state.h"
 
@@ -29,6 +30,25 @@ struct TableFolder {
 //   4. the working directory, whose missing tables the run then reports.
 TableFolder ChooseTableFolder(const std::filesystem::path& workDir, const char* variable,
                               const Settings& settings, const std::filesystem::path& installed);
+
+// The folder the tables would be read from if the working directory held
+// none (the rules above from 2 on).
+TableFolder OtherTableFolder(const std::filesystem::path& workDir, const char* variable,
+                             const Settings& settings, const std::filesystem::path& installed);
+
+// When the working directory holds some but not all of the fifteen tables
+// (so that it is the table folder, and a run stops at the first table it
+// lacks): the "***" lines that say so, naming the tables it lacks and
+// `otherwise`, the folder the tables would otherwise be read from. Empty
+// for any other choice.
+std::vector<std::string> PartialTableFolderNote(const TableFolder& chosen,
+                                                const std::filesystem::path& workDir,
+                                                const TableFolder& otherwise);
+
+// A table folder named by the environment variable or by TABLE_DIR that is
+// not a folder: what is wrong, naming the folder (and the line of
+// TALVEN.CFG); empty when the chosen folder is no such one or exists.
+std::string MissingTableFolderProblem(const TableFolder& chosen, const Settings& settings);
 
 // The installed table folder of a program whose executable is `program`:
 // `fromBin` (the path from the bin folder to the table folder) taken from

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "console/console.h"
 #include "run/terminal.h"
@@ -16,13 +17,15 @@ constexpr std::string_view kFormFeed = "\f";
 bool WriteFailed(std::FILE* file) { return file == nullptr || std::ferror(file) != 0; }
 
 // The files the program itself reads or writes in the working directory: a
-// report under one of these names would be overwritten by the run, or
-// would stop the next runs.
+// report or a saved file under one of these names would be overwritten by
+// the run, or would stop the next runs (a folder that holds one table is
+// the table folder).
 constexpr const char* kOwnFiles[] = {
-    "_NUCLIDES.TMP", "_STACKS.TMP", "TALVEN.CFG",  "NUCS.DAT",    "INDX.DAT",
-    "TABLE2.DAT",    "TABLE3.DAT",  "TABLE7.DAT",  "TABLE21.DAT", "TABLE22.DAT",
-    "TABLEC5.DAT",   "TABLEC6.DAT", "TABLEB2.DAT", "HALFLIFE.DAT", "TREE.DAT",
-    "XMPTCON.DAT",   "XMPTPOS.DAT", "TABLEL4.DAT"};
+    "_NUCLIDES.TMP", "_STACKS.TMP", "_ZULPATH.TMP", "_ZULSECT.TMP", "_ZULTABL.TMP", "_TALVEN.LCK",
+    "TALVEN.CFG",    "NUCS.DAT",    "INDX.DAT",     "TABLE2.DAT",   "TABLE3.DAT",   "TABLE7.DAT",
+    "TABLE21.DAT",   "TABLE22.DAT", "TABLEC5.DAT",  "TABLEC6.DAT",  "TABLEB2.DAT",  "HALFLIFE.DAT",
+    "TREE.DAT",      "XMPTCON.DAT", "XMPTPOS.DAT",  "TABLEL4.DAT"};
+constexpr size_t kFirstTable = 7;  // kOwnFiles from here on are the reference tables
 
 std::filesystem::path Resolved(const std::filesystem::path& path) {
   std::error_code error;
@@ -94,8 +97,10 @@ void OpenReportFile(Run& run) {
 bool IsOwnFileName(const Run& run, std::string_view name) {
   if (IsBlank(name)) return false;
   const std::filesystem::path typed = Resolved(WorkPath(run, name));
-  for (const char* own : kOwnFiles) {
-    if (typed == Resolved(WorkPath(run, own))) return true;
+  for (size_t i = 0; i < std::size(kOwnFiles); ++i) {
+    if (typed == Resolved(WorkPath(run, kOwnFiles[i]))) return true;
+    // A table's name in the folder the tables are read from, too.
+    if (i >= kFirstTable && typed == Resolved(TablePath(run, kOwnFiles[i]))) return true;
   }
   return false;
 }

@@ -25,8 +25,10 @@ void WriteReportLine(Run& run, int keep, std::string_view text);
 void OpenReportFile(Run& run);
 
 // Whether the name (as typed, relative to the working directory) is that of
-// one of the program's own files: the scratch files, the setting file or a
-// reference table. OpenReportFile refuses such a name.
+// one of the program's own files: the scratch files (also those of the
+// diagnostic reports), the lock file, the setting file or a reference table
+// (in the working directory or in the table folder). OpenReportFile and the
+// saves of the user's files refuse such a name.
 bool IsOwnFileName(const Run& run, std::string_view name);
 
 // Form feed line, page header, blank line; the counter becomes 5.

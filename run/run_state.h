@@ -30,6 +30,7 @@ struct RunDate {
 struct Settings {
   std::string privilegedCompany = "ZIR MOLT";  // company name of the privileged user
   std::string tableDir;  // folder of the reference tables when the working directory holds none; "" not set
+  int tableDirLine = 0;  // the line of TALVEN.CFG that names tableDir; 0 none
 };
 
 // The compliance report file, owned by the report writer.
@@ -124,6 +125,7 @@ struct Run {
   Terminal* terminal = nullptr;       // the console
   std::filesystem::path workDir;      // working directory: every file name is taken relative to it
   std::filesystem::path tableDir;     // folder the reference tables are read from; empty: workDir
+  std::vector<std::string> tableFolderNote;  // "***" lines a missing table's message adds about that folder
   Settings settings;
   ReportState report;
   DebugReportState debug;

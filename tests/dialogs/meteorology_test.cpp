@@ -259,6 +259,19 @@ TEST_F(MeteorologyFixture, SavingToAnExistingFileAsksAnotherName) {
   EXPECT_EQ(ReportBody()[1], Fit("        WINDROSE DATA, FILE: " + Fit("NEW.DAT", 40), 78));
 }
 
+TEST_F(MeteorologyFixture, SavingUnderATableNameAsksAnotherName) {
+  run.problem.windRoseFlag = 1;
+  std::vector<std::string> answers = KeyboardRose("1", "0.2", Uniform("0.05", "3"));
+  answers.insert(answers.end(), {"Y", "TABLEL4.DAT", "NEW.DAT"});
+  screen.AddAnswers(answers);
+  EnterMeteorology(run);
+  EXPECT_EQ(screen.answersLeft(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "TABLEL4.DAT"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "NEW.DAT"));
+  EXPECT_EQ(std::string(TrimRight(screen.snapshots().back().rows[23])),
+            "  *** TABLEL4.DAT is one of TALVEN's own files.  Enter a new name.");
+}
+
 TEST_F(MeteorologyFixture, WindRoseFromFileAsksAgainForAMissingFile) {
   run.problem.windRoseFlag = 1;
   WindRose rose;

@@ -13,6 +13,7 @@
 #include "dialogs/nuclide_entry.h"
 #include "dialogs/receptor_distances.h"
 #include "run/run_end.h"
+#include "run/run_state.h"
 #include "tests/harness/run_fixture.h"
 
 namespace talven {
@@ -80,6 +81,54 @@ TEST_F(UserFilesTest, ASaveThatCannotBeWrittenLeavesNothing) {
   EXPECT_EQ(testing::ReadFile(dir.path() / "OLD.DAT"), "x");
   EXPECT_EQ(SaveNewFile(run, "NEW.DAT", "y\n"), FileSave::kSaved);
   EXPECT_EQ(testing::ReadFile(dir.path() / "NEW.DAT"), "y\n");
+}
+
+// The saves refuse the program's own file names, as the report name is
+// refused: a nuclide list saved as NUCS.DAT made the working directory a
+// table folder that lacked fourteen tables, and every later run there
+// stopped. Nothing is created under such a name; other names are saved.
+TEST(SaveNewFileTest, RefusesTheProgramsOwnNames) {
+  testing::TempDir tables;
+  testing::RunFixture fixture;  // a working directory without tables
+  fixture.run.tableDir = tables.path();
+  const std::string work = fixture.dir.path().string();
+  std::vector<std::string> refused = {
+      "NUCS.DAT",     "INDX.DAT",     "TABLE2.DAT",  "TABLE3.DAT",    "TABLE7.DAT",   "TABLE21.DAT",
+      "TABLE22.DAT",  "TABLEC5.DAT",  "TABLEC6.DAT", "TABLEB2.DAT",   "HALFLIFE.DAT", "TREE.DAT",
+      "XMPTCON.DAT",  "XMPTPOS.DAT",  "TABLEL4.DAT", "_NUCLIDES.TMP", "_STACKS.TMP",  "_ZULPATH.TMP",
+      "_ZULSECT.TMP", "_ZULTABL.TMP", "_TALVEN.LCK", "TALVEN.CFG",    "./NUCS.DAT   "};
+  refused.push_back(work + "/TABLEL4.DAT");
+  refused.push_back((tables.path() / "TREE.DAT").string());  // in the table folder
+  for (const std::string& name : refused) {
+    EXPECT_EQ(SaveNewFile(fixture.run, name, "   1\nCS-137   18\n"), FileSave::kOwnFile) << name;
+    EXPECT_FALSE(std::filesystem::exists(WorkPath(fixture.run, name))) << name;
+  }
+  for (const std::string name : {"nucs.dat", "NUCS.DAT.TXT"}) {
+    EXPECT_EQ(SaveNewFile(fixture.run, name, "   1\nCS-137   18\n"), FileSave::kSaved) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tables.path() / "TREE.DAT"));
+}
+
+// Each save dialogue says why and asks for another name.
+TEST_F(UserFilesTest, EachSaveRefusesAnOwnNameAndAsksAgain) {
+  // The nuclide list, under the example name of its own screen.
+  NewScreen({"N", "K", "CS-137", "", "Y", "Y", "NUCS.DAT", "MINE.DAT"});
+  EXPECT_EQ(testing::ExitStatusOf(run, [&] { EnterNuclideLists(run); }), -1);
+  EXPECT_TRUE(SawText(" *** NUCS.DAT is one of TALVEN's own files.  Enter a new name."));
+  EXPECT_EQ(testing::ReadFile(dir.path() / "MINE.DAT"), "   1\nCS-137    36\n");
+  EXPECT_EQ(testing::ReadFile(dir.path() / "NUCS.DAT"),
+            testing::ReadFile(testing::FixtureTables() / "NUCS.DAT"));
+  // The stack distances.
+  run.problem.stackCount = 1;
+  std::vector<std::string> answers = {"K"};
+  for (int p = 0; p < 16; ++p) answers.push_back("100");
+  answers.insert(answers.end(), {"Y", "_TALVEN.LCK", "STACK1.DAT"});
+  NewScreen(answers);
+  std::array<float, 16> distances{};
+  EXPECT_EQ(testing::ExitStatusOf(run, [&] { EnterReceptorDistances(run, 1, &distances); }), -1);
+  EXPECT_TRUE(SawText(" *** _TALVEN.LCK is one of TALVEN's own files.  Enter a new name."));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "_TALVEN.LCK"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "STACK1.DAT"));
 }
 
 // The stack distance save tells the user and asks for another name.

@@ -84,6 +84,42 @@ TEST(ProgramBinaryTest, BadSettingFileIsRefusedBeforeTheRun) {
   EXPECT_NE(transcript.find("TALVEN.CFG line 1"), std::string::npos) << transcript;
 }
 
+// A table folder named in TALVEN.CFG or in the environment that is not
+// there is named, and the run refused; it used to start and stop with
+// "*** File TABLEL4.DAT not found.", naming no folder.
+TEST(ProgramBinaryTest, ANamedTableFolderThatIsNotThereIsNamed) {
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "TALVEN.CFG") << "# tables\nTABLE_DIR=/srv/no-such-tables\n";
+  std::string transcript;
+  EXPECT_EQ(RunBinary(dir.path(), {""}, &transcript), 2);
+  EXPECT_EQ(transcript,
+            "talven: TALVEN.CFG line 2: the table folder /srv/no-such-tables (TABLE_DIR) is not a folder.\n");
+  const std::string command = "cd '" + dir.path().string() + "' && TALVEN_TABLES=/srv/none '" +
+                              std::string(TALVEN_BINARY) + "' < answers.in > transcript.out 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+  EXPECT_EQ(ReadFile(dir.path() / "transcript.out"),
+            "talven: the table folder /srv/none (TALVEN_TABLES in the environment) is not a folder.\n");
+}
+
+TEST(ProgramBinaryTest, APartialWorkingDirectoryIsNamedWithTheTablesItLacks) {
+  testing::TempDir dir;
+  std::filesystem::copy_file(testing::FixtureTables() / "NUCS.DAT", dir.path() / "NUCS.DAT");
+  std::string transcript;
+  EXPECT_EQ(RunBinary(dir.path(), {""}, &transcript), 1);
+  std::string
+      joined;  // the transcript's lines joined, blanks run together, so that wrapped lines read as one
+  for (char c : transcript) {
+    if (c == '\n') c = ' ';
+    if (c != ' ' || joined.empty() || joined.back() != ' ') joined += c;
+  }
+  for (const char* part : {"*** File TABLEL4.DAT not found.", " holds 1 of the fifteen reference tables",
+                           "it lacks INDX.DAT, TABLE2.DAT,", "XMPTPOS.DAT, TABLEL4.DAT.",
+                           "no other table folder is named (TALVEN_TABLES, TABLE_DIR) or installed."}) {
+    EXPECT_NE(joined.find(part), std::string::npos) << part << "\n" << transcript;
+  }
+}
+
 TEST(ProgramBinaryTest, MissingTablesStopBeforeTheReport) {
   testing::TempDir dir;
   std::string transcript;

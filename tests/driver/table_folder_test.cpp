@@ -112,5 +112,94 @@ TEST(TableFolderTest, AMissingTableIsReportedFromTheChosenFolder) {
   EXPECT_NE(report.find("*** Abnormal Termination *** "), std::string::npos);
 }
 
+// A working directory that holds some of the tables is the table folder,
+// and a run there stops at the first table it lacks: the message says so,
+// naming the tables it lacks and the folder the tables would otherwise be
+// read from (a nuclide list saved as NUCS.DAT used to leave only "*** File
+// TABLEL4.DAT not found.").
+TEST(TableFolderTest, APartialWorkingDirectoryIsNamedWithWhatItLacks) {
+  testing::TempDir root;
+  const fs::path work = root.path() / "work";
+  const fs::path installed = root.path() / "share";
+  fs::create_directories(work);
+  fs::create_directories(installed);
+  testing::CopyTables(testing::FixtureTables(), installed);
+  const std::string lacks =
+      "INDX.DAT, TABLE2.DAT, TABLE3.DAT, TABLE7.DAT, TABLE21.DAT, TABLE22.DAT, TABLEC5.DAT, TABLEC6.DAT, "
+      "TABLEB2.DAT, HALFLIFE.DAT, TREE.DAT, XMPTCON.DAT, XMPTPOS.DAT, TABLEL4.DAT.";
+  struct Case {
+    const char* what;
+    std::vector<const char*> tables;  // in the working directory
+    fs::path installed;
+    std::vector<std::string> note;
+  } cases[] = {
+      {"NUCS.DAT alone, tables installed",
+       {"NUCS.DAT"},
+       installed,
+       {"*** The working directory " + work.string() +
+            " holds 1 of the fifteen reference tables, so they are read from it; it lacks " + lacks,
+        "*** Without any of them there, the tables would be read from " + installed.string() +
+            " (installed tables)."}},
+      {"NUCS.DAT alone, nothing else",
+       {"NUCS.DAT"},
+       fs::path(),
+       {"*** The working directory " + work.string() +
+            " holds 1 of the fifteen reference tables, so they are read from it; it lacks " + lacks,
+        "*** Without any of them there, no other table folder is named (TALVEN_TABLES, TABLE_DIR) or "
+        "installed."}},
+      {"a whole set", {}, installed, {}},
+      {"no table at all", {"NONE"}, installed, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(work)) fs::remove(entry.path());
+    if (c.tables.empty()) testing::CopyTables(testing::FixtureTables(), work);
+    for (const char* table : c.tables) {
+      if (std::string(table) != "NONE") fs::copy_file(testing::FixtureTables() / table, work / table);
+    }
+    const TableFolder chosen = ChooseTableFolder(work, nullptr, Settings{}, c.installed);
+    EXPECT_EQ(PartialTableFolderNote(chosen, work, OtherTableFolder(work, nullptr, Settings{}, c.installed)),
+              c.note);
+  }
+  // In a run: the message on the screen above the bottom row.
+  for (const auto& entry : fs::directory_iterator(work)) fs::remove(entry.path());
+  fs::copy_file(testing::FixtureTables() / "NUCS.DAT", work / "NUCS.DAT");
+  VirtualScreen screen(LevelTwoAnswers());
+  const TableFolder chosen = ChooseTableFolder(work, nullptr, Settings{}, installed);
+  const int status = RunProgram(
+      screen, work, chosen.folder, testing::TestDate(), Settings{}, DefaultComputations(),
+      PartialTableFolderNote(chosen, work, OtherTableFolder(work, nullptr, Settings{}, installed)));
+  EXPECT_EQ(status, 1);
+  std::string shown;
+  for (int row = 16; row <= 23; ++row) shown += screen.RowText(row) + "\n";
+  EXPECT_NE(shown.find(" *** File TABLEL4.DAT not found.\n *** The working directory " + work.string()),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("(installed tables).\n"), std::string::npos) << shown;
+}
+
+TEST(TableFolderTest, ANamedFolderThatIsNotThereIsNamed) {
+  testing::TempDir work;
+  Settings configured;
+  configured.tableDir = "missing";
+  configured.tableDirLine = 3;
+  struct Case {
+    const char* variable;
+    const Settings* settings;
+    std::string problem;
+  } cases[] = {
+      {nullptr, &configured,
+       "TALVEN.CFG line 3: the table folder " + (work.path() / "missing").string() +
+           " (TABLE_DIR) is not a folder."},
+      {"/no/such/tables", &configured,
+       "the table folder /no/such/tables (TALVEN_TABLES in the environment) is not a folder."},
+      {work.path().c_str(), &configured, ""},
+  };
+  for (const Case& c : cases) {
+    const TableFolder chosen = ChooseTableFolder(work.path(), c.variable, *c.settings, fs::path());
+    EXPECT_EQ(MissingTableFolderProblem(chosen, *c.settings), c.problem);
+  }
+}
+
 }  // namespace
 }  // namespace talven
