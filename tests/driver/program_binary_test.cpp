@@ -76,12 +76,23 @@ TEST(ProgramBinaryTest, EndOfInputEndsTheRunWithTheReportClosed) {
 }
 
 TEST(ProgramBinaryTest, BadSettingFileIsRefusedBeforeTheRun) {
-  testing::TempDir dir;
-  testing::CopyTables(testing::FixtureTables(), dir.path());
-  std::ofstream(dir.path() / "TALVEN.CFG") << "SECRET=1\n";
-  std::string transcript;
-  EXPECT_EQ(RunBinary(dir.path(), {}, &transcript), 2);
-  EXPECT_NE(transcript.find("TALVEN.CFG line 1"), std::string::npos) << transcript;
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"SECRET=1\n",
+       "talven: TALVEN.CFG line 1: not a setting (expected PRIVILEGED_COMPANY=name or TABLE_DIR=folder).\n"},
+      {"# the privileged user\nPRIVILEGED_COMPANY=\n",
+       "talven: TALVEN.CFG line 2: PRIVILEGED_COMPANY names no company.\n"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    testing::CopyTables(testing::FixtureTables(), dir.path());
+    std::ofstream(dir.path() / "TALVEN.CFG") << c.text;
+    std::string transcript;
+    EXPECT_EQ(RunBinary(dir.path(), {}, &transcript), 2) << c.text;
+    EXPECT_EQ(transcript, c.message);
+  }
 }
 
 // A table folder named in TALVEN.CFG or in the environment that is not
