@@ -352,6 +352,20 @@ TEST(DamagedTables, Level4ParametersOutsideTheirRangesAreNamed) {
   }
 }
 
+// A rainfall rate of 3.4E38 m/year is within its range (a rate, finite and
+// not negative); its washout term lies beyond the 4-byte range and used to
+// make the ground dose no number, blamed on TABLEC6.DAT. It is kept in
+// 8-byte reals, and the doses are numbers.
+TEST(DamagedTables, AHugeRainfallRateGivesNumbersNotADamagedTable) {
+  for (const char* nuclide : {"CO-60", "CS-137", "I-131"}) {
+    SCOPED_TRACE(nuclide);
+    DamagedRun fixture;
+    fixture.Apply({"TABLEL4.DAT", "", 0, 1, 4 * (39 - 1), Real(3.4E+38f)});  // RAINRT
+    EXPECT_EQ(fixture.Compute(Computation::kLevel4, nuclide), -1) << fixture.screen.Dump();
+    EXPECT_FALSE(fixture.SawText("is damaged"));
+  }
+}
+
 // Values each within its range can still take a dose beyond the range of
 // numbers together: the message then names what entered that dose (the
 // answers, the parameters, the tables of factors), not one table as damaged.
