@@ -151,9 +151,14 @@ void CheckReportText(std::string_view text, std::string_view where) {
                      std::string(text.substr(at > 40 ? at - 40 : 0, 80)) + "\"");
   }
   // An integer at the end of the 4-byte range is a clamped value, except in
-  // the lines of a message ("*** ..."), which may name a damaged number.
+  // the lines of a message ("*** ...", and the lines a long message wraps
+  // onto, indented by 4 blanks after the line's own blank), which may name
+  // a damaged number.
+  bool inMessage = false;
   for (const std::string& line : SplitLines(text)) {
-    if (line.find("*** ") != std::string::npos) continue;
+    const bool wrapped = inMessage && line.rfind("     ", 0) == 0 && line.size() > 5 && line[5] != ' ';
+    inMessage = line.find("*** ") != std::string::npos || wrapped;
+    if (inMessage) continue;
     for (std::string_view word : {"2147483647", "2147483648"}) {
       Check(FindWord(line, word) == std::string_view::npos,
             std::string(where) + ": the report shows the clamped integer in \"" + line + "\"");

@@ -89,7 +89,8 @@ bool Completes(Run& run, const std::function<void()>& action);
 
 // The report text holds only printable ASCII (besides line ends and form
 // feeds), no INF or NaN, and no integer at the end of the 4-byte range
-// outside a message line ("*** ...", which may name a damaged number).
+// outside a message line ("*** ..." and the indented lines it wraps onto,
+// which may name a damaged number).
 void CheckReportText(std::string_view text, std::string_view where);
 
 // A value handed on is a finite number within the range of a 4-byte real.
