@@ -121,7 +121,7 @@ InputEnd SignalEnd() {
 
 // How long the screen may keep the program waiting for it to take output.
 enum class ScreenWait {
-  kWithinASecond,  // a terminal: what it does not take within a second is dropped
+  kWithinASecond,  // a terminal: once it has taken nothing for a second, the rest is dropped
   kUntilTaken,     // a transcript (a pipe or a file): nothing is dropped
 };
 
@@ -147,14 +147,20 @@ class ScreenOutput {
     if (signals_ == nullptr || pending_.size() >= kGathered) Flush();
   }
 
-  // Writes what is pending, waiting as the screen's limit allows (not at
-  // all after a signal, nor again on a terminal that let output wait a
-  // second, until it takes output again); on a terminal the rest is then
-  // dropped.
+  // Writes what is pending, waiting as the screen's limit allows: on a
+  // terminal, until it has taken nothing for a second (a slow line that
+  // goes on taking output is waited for); not at all after a signal, nor
+  // again on a terminal that let output wait a second, until it takes output
+  // again. On a terminal the rest is then dropped.
   void Flush() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    size_t untaken = pending_.size();
     while (!WriteAvailable()) {
       if (SignalCame() || (wait_ == ScreenWait::kWithinASecond && stalled_)) break;
+      if (pending_.size() < untaken) {  // it took some: a second more for the rest
+        untaken = pending_.size();
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      }
       std::chrono::nanoseconds left = std::chrono::nanoseconds::max();
       if (wait_ == ScreenWait::kWithinASecond) {
         left = deadline - std::chrono::steady_clock::now();

@@ -22,8 +22,9 @@ namespace talven {
 // report closed; WhyInputEnded names the signal. A screen that can no longer
 // be written (a pipe whose reader went away) ends the input the same way.
 // Output never keeps a signal from ending the run: an ANSI terminal drops
-// what it does not take within a second, a transcript waits until it is
-// taken, and neither waits any more once a signal has come. On destruction
+// the rest of its output once it has taken none of it for a second, a
+// transcript waits until it is taken, and neither waits any more once a
+// signal has come. On destruction
 // an ANSI terminal leaves the cursor at the start of the row below the last
 // screen, with the attributes reset and the cursor shown.
 std::unique_ptr<Terminal> MakeStdioTerminal();
