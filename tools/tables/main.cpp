@@ -45,7 +45,8 @@ const char kUsage[] =
     "                                     (the nuclide appendix of the User's Guide)\n"
     "       talven-tables --help          show this text\n"
     "       talven-tables --version       show the version\n"
-    "The source format is described in tools/tables/FORMAT.md.\n"
+    "The source format is described in FORMAT.md (PREFIX/share/doc/talven when\n"
+    "installed, tools/tables in the source tree).\n"
     "Exit status: 0 success, 1 errors found, 2 a wrong command line.\n";
 
 int Usage(const char* problem) {
