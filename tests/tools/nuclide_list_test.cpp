@@ -40,18 +40,18 @@ TEST(NuclideList, RowsFollowTheLookupAndLevelRules) {
     std::string_view row;
   };
   const Case cases[] = {
-      {"H-3", "| H-3 | 12.32 y | V* 9.60E+04 | yes | everyone | - |"},
+      {"H-3", "| H-3 | 12.32 y | 2: V* 9.60E+04 | yes | everyone | - |"},
       // Default first, then the other forms in their order.
-      {"U-238", "| U-238 | 4.468E+09 y | M* 1.10E+10; S 3.00E+10 | yes | everyone | TH-234, PA-234M, U-234 |"},
+      {"U-238", "| U-238 | 4.468E+09 y | 42: M* 1.10E+10; 43: S 3.00E+10 | yes | everyone | TH-234, PA-234M, U-234 |"},
       // Index numbers 1 and 2 are 0, yet the lookup accepts N-13 and O-15.
-      {"N-13", "| N-13 | 9.96 min | G* 1.00E+01 | yes | everyone | - |"},
-      {"RN-222", "| RN-222 | 3.822 d | G* 0.00E+00 | yes | privileged user only | - |"},
+      {"N-13", "| N-13 | 9.96 min | 6: G* 1.00E+01 | yes | everyone | - |"},
+      {"RN-222", "| RN-222 | 3.822 d | 40: G* 0.00E+00 | yes | privileged user only | - |"},
       {"CO-60", "| no one (no usable data) |"},
-      {"MO-99", "| MO-99 | 2.747 d | M* 3.70E+06 | yes | privileged user only | TC-99M |"},
+      {"MO-99", "| MO-99 | 2.747 d | 22: M* 3.70E+06 | yes | privileged user only | TC-99M |"},
       {"CS-137", "| Level 4 only: no Level 1 limit | everyone | BA-137M |"},
       {"TE-132", "| Level 4 only: no Level 1 limit, no Level 2 and 3 factors, marked for Level 4 | everyone |"},
       // A typed PU-239 gets its one form, which is not marked as default.
-      {"PU-239", "| S 5.90E+10 | Level 4 only: first form not the default | privileged user only | - |"},
+      {"PU-239", "| 51: S 5.90E+10 | Level 4 only: first form not the default | privileged user only | - |"},
       {"PA-234M", "| PA-234M | 1.158 min |"},
   };
   for (const Case& c : cases) {

@@ -59,8 +59,8 @@ std::string FormsText(const TableSet& set, int32_t header, bool* firstIsDefault)
     const FormRecord form = DecodeFormRecord(record);
     if (j == 1) *firstIsDefault = form.flag == '*';
     if (!text.empty()) text += "; ";
-    text += std::string(1, form.inhalationClass) + (form.flag == '*' ? "*" : "") + " " +
-            Printf("%.2E", static_cast<double>(form.factor));
+    text += Printf("%lld: ", static_cast<long long>(header) + j) + std::string(1, form.inhalationClass) +
+            (form.flag == '*' ? "*" : "") + " " + Printf("%.2E", static_cast<double>(form.factor));
   }
   return text;
 }
@@ -153,10 +153,11 @@ bool ListNuclides(const TableSet& set, std::string* page, std::string* err) {
   p += "- **Name**: as typed (upper or lower case); `M` and `N` mark the first and\n"
        "  second metastable states.\n"
        "- **Half-life**: as the tables hold it (s, min, h, d, or y of 365 days).\n"
-       "- **Inhalation forms**: in the order of the form screen, each as its class\n"
-       "  letter (see \"Inhalation class letters\" in the User's Guide), `*` for the\n"
-       "  default form, and its inhalation dose factor in mrem per curie inhaled. A\n"
-       "  name typed or added at the keyboard gets the first form.\n"
+       "- **Inhalation forms**: in the order of the form screen, each as its form\n"
+       "  number (the number a nuclide file gives after the name), its class letter\n"
+       "  (see \"Inhalation class letters\" in the User's Guide), `*` for the default\n"
+       "  form, and its inhalation dose factor in mrem per curie inhaled. A name\n"
+       "  typed or added at the keyboard gets the first form.\n"
        "- **Levels 1-3**: `yes` when Levels 1 to 3 can screen the name; otherwise\n"
        "  why it requires Level 4.\n"
        "- **Who may use it**: whether an ordinary user may enter it, or only the\n"

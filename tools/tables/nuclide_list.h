@@ -4,8 +4,9 @@
 //
 //   - its half-life (HALFLIFE.DAT, in a readable unit; a year of 365 days);
 //   - its inhalation forms (TABLE21.DAT) in the order of the form screen:
-//     the class letter, the inhalation factor [mrem/Ci] and "*" for the
-//     default form; the first form is the one a typed name gets;
+//     the form's record number (the number of a user nuclide file), the
+//     class letter, "*" for the default form and the inhalation factor
+//     [mrem/Ci]; the first form is the one a typed name gets;
 //   - whether Levels 1 to 3 can screen it: a name needs index numbers 3, 4,
 //     6, 7, 14 and 15 all nonzero and a default first form, otherwise it
 //     sends the run to Level 4; the reasons are named;
