@@ -114,7 +114,8 @@ TEST(Guide, LinksFindTheirPagesAndSections) {
       const std::string anchor = (*it)[2].str();
       const fs::path linked = target.empty() ? page : DocDir() / target;
       if (!target.empty() && !target.ends_with(".md")) continue;
-      ASSERT_TRUE(fs::exists(linked)) << page.filename() << " links to " << target << ", which doc/ does not hold";
+      ASSERT_TRUE(fs::exists(linked))
+          << page.filename() << " links to " << target << ", which doc/ does not hold";
       if (anchor.empty()) continue;
       EXPECT_TRUE(AnchorsOf(linked).count(anchor.substr(1)))
           << page.filename() << " links to " << target << anchor << ", a heading " << linked.filename()

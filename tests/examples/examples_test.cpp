@@ -98,8 +98,8 @@ Ran RunExample(const Example& example, size_t dropLast = 0) {
   }
   const fs::path transcript = ran.dir->path().parent_path() / (work.filename().string() + ".out");
   const std::set<std::string> before = FilesIn(work);
-  const std::string command = "cd '" + work.string() + "' && env -u TALVEN_TABLES '" + TALVEN_BINARY + "' < '" +
-                              input.string() + "' > '" + transcript.string() + "' 2>&1";
+  const std::string command = "cd '" + work.string() + "' && env -u TALVEN_TABLES '" + TALVEN_BINARY +
+                              "' < '" + input.string() + "' > '" + transcript.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   ran.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ran.transcript = ReadFile(transcript);
@@ -150,8 +150,8 @@ TEST_P(Examples, RunWritesTheExpectedFiles) {
   const Example& example = GetParam();
   const Ran ran = RunExample(example);
   ASSERT_EQ(ran.exitStatus, 0) << "the run did not end normally; its transcript ends:\n"
-                               << ran.transcript.substr(ran.transcript.size() - std::min<size_t>(
-                                                                                    ran.transcript.size(), 1500));
+                               << ran.transcript.substr(ran.transcript.size() -
+                                                        std::min<size_t>(ran.transcript.size(), 1500));
   ASSERT_FALSE(ran.written.empty()) << "the run wrote no report";
   const fs::path expectedDir = ExamplesDir() / example.folder / "expected";
   for (const std::string& name : ran.written) {
@@ -168,8 +168,7 @@ TEST_P(Examples, RunWritesTheExpectedFiles) {
                                       << " does not hold (TALVEN_UPDATE_GOLDEN=1 writes it)";
     const std::string want = MaskDates(ReadFile(expected));
     const std::string got = MaskDates(actual);
-    EXPECT_TRUE(want == got) << expected << " is not what the example gives; "
-                             << FirstDifference(want, got)
+    EXPECT_TRUE(want == got) << expected << " is not what the example gives; " << FirstDifference(want, got)
                              << "After an intended change: TALVEN_UPDATE_GOLDEN=1 build/talven_tests "
                                 "--gtest_filter='Examples*', then read the difference and the guide's "
                                 "example page.";

@@ -1,13 +1,14 @@
 // The nuclide appendix: `talven-tables list` on the fixture set, its rules
 // case by case, and the committed appendix of the User's Guide against the
 // shipped tables.
-#include <cstdlib>
-#include <filesystem>
+#include "tools/tables/nuclide_list.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/tools/tables_test_util.h"
-#include "tools/tables/nuclide_list.h"
 
 namespace talven {
 namespace {
@@ -42,14 +43,16 @@ TEST(NuclideList, RowsFollowTheLookupAndLevelRules) {
   const Case cases[] = {
       {"H-3", "| H-3 | 12.32 y | 2: V* 9.60E+04 | yes | everyone | - |"},
       // Default first, then the other forms in their order.
-      {"U-238", "| U-238 | 4.468E+09 y | 42: M* 1.10E+10; 43: S 3.00E+10 | yes | everyone | TH-234, PA-234M, U-234 |"},
+      {"U-238",
+       "| U-238 | 4.468E+09 y | 42: M* 1.10E+10; 43: S 3.00E+10 | yes | everyone | TH-234, PA-234M, U-234 |"},
       // Index numbers 1 and 2 are 0, yet the lookup accepts N-13 and O-15.
       {"N-13", "| N-13 | 9.96 min | 6: G* 1.00E+01 | yes | everyone | - |"},
       {"RN-222", "| RN-222 | 3.822 d | 40: G* 0.00E+00 | yes | privileged user only | - |"},
       {"CO-60", "| no one (no usable data) |"},
       {"MO-99", "| MO-99 | 2.747 d | 22: M* 3.70E+06 | yes | privileged user only | TC-99M |"},
       {"CS-137", "| Level 4 only: no Level 1 limit | everyone | BA-137M |"},
-      {"TE-132", "| Level 4 only: no Level 1 limit, no Level 2 and 3 factors, marked for Level 4 | everyone |"},
+      {"TE-132",
+       "| Level 4 only: no Level 1 limit, no Level 2 and 3 factors, marked for Level 4 | everyone |"},
       // A typed PU-239 gets its one form, which is not marked as default.
       {"PU-239", "| 51: S 5.90E+10 | Level 4 only: first form not the default | privileged user only | - |"},
       {"PA-234M", "| PA-234M | 1.158 min |"},
@@ -58,8 +61,9 @@ TEST(NuclideList, RowsFollowTheLookupAndLevelRules) {
     EXPECT_NE(RowOf(page, c.name).find(c.row), std::string::npos)
         << c.name << ": expected " << c.row << "\n in: " << RowOf(page, c.name);
   }
-  EXPECT_NE(page.find("The tables list 24 names: 12 for everyone, 11 for the privileged user only,\n1 for no one."),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("The tables list 24 names: 12 for everyone, 11 for the privileged user only,\n1 for no one."),
+      std::string::npos)
       << page.substr(0, 600);
 }
 
@@ -99,7 +103,8 @@ TEST(NuclideList, CommittedAppendixMatchesTheShippedTables) {
   EXPECT_TRUE(ReadFileText(committed) == page)
       << committed << " differs from the shipped tables; write it again with\n"
       << "  build/talven-tables list build/run > doc/nuclides.md\n"
-      << "(or TALVEN_UPDATE_GOLDEN=1 build/talven_tests --gtest_filter='NuclideList*') and read the difference.";
+      << "(or TALVEN_UPDATE_GOLDEN=1 build/talven_tests --gtest_filter='NuclideList*') and read the "
+         "difference.";
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ Entry Describe(const TableSet& set, const std::string& name, const IndexNumbers&
   e.chain = ChainText(set, index[kIdxChain]);
 
   std::vector<std::string> reasons;
-  if (index[kIdxConcentrationLimit] == 0 || index[kIdxPossessionLimit] == 0) reasons.push_back("no Level 1 limit");
+  if (index[kIdxConcentrationLimit] == 0 || index[kIdxPossessionLimit] == 0)
+    reasons.push_back("no Level 1 limit");
   if (index[kIdxTable2] == 0 || index[kIdxTable3] == 0 || index[kIdxTable7] == 0) {
     reasons.push_back("no Level 2 and 3 factors");
   }
@@ -146,10 +147,11 @@ bool ListNuclides(const TableSet& set, std::string* page, std::string* err) {
   p += "This page is written by `talven-tables list` from the reference tables; do not\n"
        "edit it by hand (the User's Guide, \"Maintaining this guide\", says how to write\n"
        "it again).\n\n";
-  p += Printf("The tables list %zu names: %d for everyone, %d for the privileged user only,\n"
-              "%d for no one. %d of them can be screened at Levels 1 to 3; any other name in a\n"
-              "stack's list sends the run to Level 4.\n\n",
-              entries.size(), uses[0], uses[1], uses[2], screenable);
+  p += Printf(
+      "The tables list %zu names: %d for everyone, %d for the privileged user only,\n"
+      "%d for no one. %d of them can be screened at Levels 1 to 3; any other name in a\n"
+      "stack's list sends the run to Level 4.\n\n",
+      entries.size(), uses[0], uses[1], uses[2], screenable);
   p += "- **Name**: as typed (upper or lower case); `M` and `N` mark the first and\n"
        "  second metastable states.\n"
        "- **Half-life**: as the tables hold it (s, min, h, d, or y of 365 days).\n"
