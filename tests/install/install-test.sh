@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs a build into a temporary prefix and runs the installed program
-# from an empty directory: what was installed, --help, --version, the table
-# folder named in the environment, the manual pages, and a scripted Level 2
-# run on the installed tables.
+# from an empty directory: what was installed (the documents too), --help,
+# --version, the table folder named in the environment, the manual pages,
+# a scripted Level 2 run on the installed tables, and an installed example
+# run as the User's Guide says.
 #   install-test.sh BUILD_DIR CMAKE
 set -eu
 build=$1
@@ -43,6 +44,23 @@ for page in talven talven-tables; do
   fi
 done
 
+# The User's Guide with its appendix and example pages, the examples and
+# the table source format, in share/doc/talven, as in the source tree.
+docs=$prefix/share/doc/talven
+for f in "$source"/doc/*.md; do
+  cmp -s "$f" "$docs/$(basename "$f")" || fail "doc/$(basename "$f") not installed in share/doc/talven"
+done
+[ -f "$docs/users-guide.md" ] || fail "users-guide.md not installed"
+[ -f "$docs/nuclides.md" ] || fail "nuclides.md not installed"
+cmp -s "$source/tools/tables/FORMAT.md" "$docs/FORMAT.md" || fail "FORMAT.md not installed in share/doc/talven"
+(cd "$source/examples" && find . -type f | sort) >"$tmp/examples.src"
+(cd "$docs/examples" && find . -type f | sort) >"$tmp/examples.inst"
+cmp -s "$tmp/examples.src" "$tmp/examples.inst" || fail "examples/ not installed whole in share/doc/talven/examples"
+grep -q "users-guide.md" "$tmp/talven.txt" 2>/dev/null || ! command -v man >/dev/null 2>&1 ||
+  fail "man talven does not name the User's Guide"
+grep -q "share/doc/talven/FORMAT.md" "$tmp/talven-tables.txt" 2>/dev/null || ! command -v man >/dev/null 2>&1 ||
+  fail "man talven-tables does not name the installed FORMAT.md"
+
 mkdir "$tmp/work"
 cd "$tmp/work"
 
@@ -81,4 +99,17 @@ grep -q "END OF COMPLIANCE REPORT" REPORT.LIS || fail "the report is not closed"
 left=$(LC_ALL=C ls)
 [ "$left" = "$(printf 'REPORT.LIS\n_TALVEN.LCK\nanswers.txt\nbad.err\nelsewhere.out\nhelp.out\ntranscript.txt\nversion.out')" ] ||
   fail "the working directory holds more than the report, the lock file and the test's files: $left"
+
+# An installed example, copied and run as examples/README.md says: the
+# report is the expected one but for the dates.
+cp -r "$docs/examples/reactor" "$tmp/reactor"
+cd "$tmp/reactor"
+rm -r expected
+status=0
+grep -v '^#' answers.txt | "$talven" >transcript.txt 2>&1 || status=$?
+[ "$status" = 0 ] || { tail -20 transcript.txt >&2; fail "the installed reactor example ended with exit status $status"; }
+mask='s|[ 0-9][0-9]/[ 0-9][0-9]/[0-9]\{4\}  [ 0-9][0-9]:[0-9][0-9]|MM/DD/YYYY  HH:MM|'
+sed "$mask" "$docs/examples/reactor/expected/REACTOR.RPT" >"$tmp/expected.rpt"
+sed "$mask" REACTOR.RPT >"$tmp/got.rpt"
+cmp -s "$tmp/expected.rpt" "$tmp/got.rpt" || fail "the installed reactor example does not give its expected report"
 echo "install test: passed"

@@ -13,6 +13,7 @@
 #include "tools/tables/derive.h"
 #include "tools/tables/dump.h"
 #include "tools/tables/import_dataset.h"
+#include "tools/tables/nuclide_list.h"
 #include "tools/tables/table_check.h"
 #include "tools/tables/table_set.h"
 
@@ -39,9 +40,13 @@ const char kUsage[] =
     "                                     SRC, with the decay data of REFDATA/decay-endf\n"
     "                                     (ENDF/B-VIII.1); --icrp107 takes REFDATA/decay\n"
     "                                     (ICRP 107, not freely usable) instead, to compare\n"
+    "       talven-tables list DIR        print the names of the binary tables of DIR, with\n"
+    "                                     their forms, levels, users and chains, as Markdown\n"
+    "                                     (the nuclide appendix of the User's Guide)\n"
     "       talven-tables --help          show this text\n"
     "       talven-tables --version       show the version\n"
-    "The source format is described in tools/tables/FORMAT.md.\n"
+    "The source format is described in FORMAT.md (PREFIX/share/doc/talven when\n"
+    "installed, tools/tables in the source tree).\n"
     "Exit status: 0 success, 1 errors found, 2 a wrong command line.\n";
 
 int Usage(const char* problem) {
@@ -93,6 +98,18 @@ int Check(const std::string& dir, bool derived) {
   return 1;
 }
 
+int List(const std::string& dir) {
+  talven::TableSet set;
+  std::string err;
+  std::string page;
+  if (!talven::LoadTableSet(dir, &set, &err) || !talven::ListNuclides(set, &page, &err)) {
+    std::fprintf(stderr, "talven-tables: %s: %s\n", dir.c_str(), err.c_str());
+    return 1;
+  }
+  std::fputs(page.c_str(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 int Derive(const std::string& src) {
   std::vector<std::string> errors;
   std::string summary;
@@ -138,6 +155,7 @@ int main(int argc, char** argv) {
     if (operands == 2 && args[1] == "--derived") return Check(args[2], true);
     return Usage("check takes DIR");
   }
+  if (command == "list") return operands == 1 ? List(args[1]) : Usage("list takes DIR");
   if (command == "derive") return operands == 1 ? Derive(args[1]) : Usage("derive takes SRC");
   if (!command.empty() && command[0] == '-') return Usage(("unknown option '" + command + "'").c_str());
   return Usage(("unknown command '" + command + "'").c_str());
