@@ -106,8 +106,10 @@ Ran RunExample(const Example& example, size_t dropLast = 0) {
   std::error_code ignored;
   fs::remove(input, ignored);
   fs::remove(transcript, ignored);
+  // The lock file of the working directory stays after every run; it is
+  // the program's, not a result of the example.
   for (const std::string& name : FilesIn(work)) {
-    if (!before.count(name)) ran.written.insert(name);
+    if (!before.count(name) && name != "_TALVEN.LCK") ran.written.insert(name);
   }
   return ran;
 }
