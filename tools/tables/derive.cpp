@@ -79,10 +79,10 @@ std::span<const uint8_t> Pointed(const TableSet& set, const IndexNumbers& index,
   return rec;
 }
 
-// The data of one chain member, read through its own index numbers as the
-// Level 4 model reads them.
-bool ReadMember(const TableSet& set, const NameList& list, const std::string& name, PathwayMember* pathway,
-                FoodMember* food, std::string* err) {
+}  // namespace
+
+bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name, PathwayMember* pathway,
+                     FoodMember* food, std::string* err) {
   const int position = FindName(list, name);
   if (position == 0) {
     *err = "is not on the name list";
@@ -121,6 +121,8 @@ bool ReadMember(const TableSet& set, const NameList& list, const std::string& na
   *food = {padded, halfLife, transfer.vegetable, transfer.dryForage, transfer.milk, transfer.meat, ingestion};
   return true;
 }
+
+namespace {
 
 bool FitsReal(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
@@ -327,7 +329,7 @@ bool ReadNuclideModel(const TableSet& set, const ListedNuclide& nuclide, Nuclide
   model->food.assign(names.size(), FoodMember());
   for (size_t m = 0; m < names.size(); ++m) {
     std::string why;
-    if (!ReadMember(set, list, names[m], &model->pathway[m], &model->food[m], &why)) {
+    if (!ReadModelMember(set, list, names[m], &model->pathway[m], &model->food[m], &why)) {
       *err = who + ": chain member " + std::to_string(m + 1) + " (" + Trimmed(names[m]) + ", " +
              Where(Table::kTree, header + 1 + static_cast<int64_t>(m)) + ") " + why;
       return false;
