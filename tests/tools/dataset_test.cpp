@@ -127,8 +127,8 @@ const Spot kSpots[] = {
 std::vector<FoldRecord> FoldsInto(const std::string& name) {
   BranchesSource source;
   std::vector<std::string> errors;
-  EXPECT_TRUE(ParseBranches(ReadFileText(std::filesystem::path(TALVEN_SHIPPED_TABLE_SOURCES) / "BRANCHES.tbl"),
-                            &source, &errors));
+  EXPECT_TRUE(ParseBranches(
+      ReadFileText(std::filesystem::path(TALVEN_SHIPPED_TABLE_SOURCES) / "BRANCHES.tbl"), &source, &errors));
   std::vector<FoldRecord> folds;
   for (const FoldRecord& f : source.folds) {
     if (f.feeder == name) folds.push_back(f);
@@ -178,7 +178,8 @@ TEST(ShippedTables, FoldedMembersCarryTheirEquilibriumWeight) {
   };
   auto eq = [](double member, double feeder) { return (1 / member) / (1 / member - 1 / feeder); };
   const Case kCases[] = {
-      {"BI-212", "TL-208", 0.3594 * eq(183.18, 3633.0), "Bi-212 3633 s, Tl-208 183.18 s (nuclides 136, 1140)"},
+      {"BI-212", "TL-208", 0.3594 * eq(183.18, 3633.0),
+       "Bi-212 3633 s, Tl-208 183.18 s (nuclides 136, 1140)"},
       {"CS-137", "BA-137M", 0.9469945 * eq(153.12, 949252600.0),
        "Cs-137 949252600 s, Ba-137m 153.12 s (nuclides 270, 116)"},
   };
@@ -200,22 +201,22 @@ TEST(ShippedTables, ANuclideFileSavedWithTheSecondEditionNamesTheSameForms) {
   // forms and with the same dose factor; only the class letters are new.
   struct Expected {
     const char* name;
-    int place;         // among the name's forms, from 1
-    double svPerBq;    // the form's coefficient
-    char was, now;     // class letter in the second edition and now
+    int place;       // among the name's forms, from 1
+    double svPerBq;  // the form's coefficient
+    char was, now;   // class letter in the second edition and now
   };
   const Expected kExpected[] = {
-      {"H-3", 7, 1.8e-11, 'V', 'V'},      // HTO, inhalation.tsv:10
-      {"H-3", 5, 1.8e-15, 'V', 'G'},      // HT, inhalation.tsv:8
-      {"C-14", 4, 6.2e-12, 'V', 'D'},     // CO2, inhalation.tsv:29
-      {"I-131", 5, 1.5e-08, 'V', 'C'},    // CH3I, inhalation.tsv:1136
-      {"CS-137", 2, 4.6e-09, 'F', 'F'},   // inhalation.tsv:1203
-      {"CO-60", 3, 1e-08, 'M', 'M'},      // inhalation.tsv:197
-      {"U-238", 2, 5e-07, 'F', 'F'},      // inhalation.tsv:2244
-      {"PU-239", 3, 1.6e-05, 'S', 'S'},   // inhalation.tsv:2317
-      {"HG-203", 2, 5.6e-10, 'F', 'O'},   // organic, inhalation.tsv:1969
-      {"S-35", 5, 7e-10, 'V', 'V'},       // CS2, inhalation.tsv:66
-      {"TE-132", 1, 5.1e-09, 'V', 'V'},   // tellurium vapour, inhalation.tsv:1056 (the default)
+      {"H-3", 7, 1.8e-11, 'V', 'V'},     // HTO, inhalation.tsv:10
+      {"H-3", 5, 1.8e-15, 'V', 'G'},     // HT, inhalation.tsv:8
+      {"C-14", 4, 6.2e-12, 'V', 'D'},    // CO2, inhalation.tsv:29
+      {"I-131", 5, 1.5e-08, 'V', 'C'},   // CH3I, inhalation.tsv:1136
+      {"CS-137", 2, 4.6e-09, 'F', 'F'},  // inhalation.tsv:1203
+      {"CO-60", 3, 1e-08, 'M', 'M'},     // inhalation.tsv:197
+      {"U-238", 2, 5e-07, 'F', 'F'},     // inhalation.tsv:2244
+      {"PU-239", 3, 1.6e-05, 'S', 'S'},  // inhalation.tsv:2317
+      {"HG-203", 2, 5.6e-10, 'F', 'O'},  // organic, inhalation.tsv:1969
+      {"S-35", 5, 7e-10, 'V', 'V'},      // CS2, inhalation.tsv:66
+      {"TE-132", 1, 5.1e-09, 'V', 'V'},  // tellurium vapour, inhalation.tsv:1056 (the default)
   };
   std::vector<std::string> lines;
   std::istringstream in(ReadFileText(std::filesystem::path(TALVEN_SOURCE_DIR) / "tests" / "fixtures" /
@@ -270,18 +271,30 @@ const FormsCase kForms[] = {
      "inhalation 1133-1137 (V I2 2e-8, V CH3I 1.5e-8)"},
     // O organically bound tritium, G hydrogen gas HT, C CH3T, V HTO.
     {"H-3",
-     {{'S', 2.6e-10}, {'F', 6.2e-12}, {'M', 4.5e-11}, {'O', 4.1e-11}, {'G', 1.8e-15},
-      {'C', 1.8e-13}, {'V', 1.8e-11}},
+     {{'S', 2.6e-10},
+      {'F', 6.2e-12},
+      {'M', 4.5e-11},
+      {'O', 4.1e-11},
+      {'G', 1.8e-15},
+      {'C', 1.8e-13},
+      {'V', 1.8e-11}},
      "inhalation 4-10 (V: OBT, HT, CH3T, HTO)"},
     // D CO2, X CO, C CH4, V the unspecified vapour.
     {"C-14",
-     {{'S', 5.8e-09}, {'F', 2e-10}, {'M', 2e-09}, {'D', 6.2e-12}, {'X', 8e-13}, {'C', 2.9e-12},
+     {{'S', 5.8e-09},
+      {'F', 2e-10},
+      {'M', 2e-09},
+      {'D', 6.2e-12},
+      {'X', 8e-13},
+      {'C', 2.9e-12},
       {'V', 5.8e-10}},
      "inhalation 26-32 (V: CO2, CO, CH4, vapour)"},
     // O mercury's organic type F compounds, F the inorganic ones.
     {"HG-203", {{'V', 7e-09}, {'O', 5.6e-10}, {'F', 4.6e-10}, {'M', 2.4e-09}}, "inhalation 1969-1972"},
     // D SO2, V CS2.
-    {"S-35", {{'S', 1.9e-09}, {'F', 5.1e-11}, {'M', 1.4e-09}, {'D', 1.1e-10}, {'V', 7e-10}}, "inhalation 62-66"},
+    {"S-35",
+     {{'S', 1.9e-09}, {'F', 5.1e-11}, {'M', 1.4e-09}, {'D', 1.1e-10}, {'V', 7e-10}},
+     "inhalation 62-66"},
     {"SR-90", {{'S', 1.6e-07}, {'F', 2.4e-08}, {'M', 3.6e-08}}, "inhalation 465-467"},
     {"Y-90", {{'S', 1.5e-09}, {'M', 1.4e-09}}, "inhalation 489-490"},
     {"CO-60", {{'S', 3.1e-08}, {'F', 5.2e-09}, {'M', 1e-08}}, "inhalation 196-198"},

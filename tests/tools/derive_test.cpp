@@ -287,21 +287,23 @@ TEST(Derive, TheMaximumOverTheTravelTimesIsFoundForEveryNameToOnePartIn10000) {
     auto times = [shortest](double tMax) {
       std::vector<double> t;
       for (int k = 0; k <= 400; ++k) t.push_back(tMax * k / 400);
-      for (double x = 0.01 * shortest * std::pow(10.0, 0.02); x < tMax; x *= std::pow(10.0, 0.04)) t.push_back(x);
+      for (double x = 0.01 * shortest * std::pow(10.0, 0.02); x < tMax; x *= std::pow(10.0, 0.04))
+        t.push_back(x);
       return t;
     };
     const ScreeningFactors& b = bounding.factors;
     auto over = [&](const char* what, double value, float bound, double t) {
       if (value <= bound * (1 + 1e-4)) return;
       if (above++ == 0) {
-        first = Trimmed(n.name) + " " + what + " at " + std::to_string(t) + " days: " + std::to_string(value) +
-                " over " + std::to_string(bound);
+        first = Trimmed(n.name) + " " + what + " at " + std::to_string(t) +
+                " days: " + std::to_string(value) + " over " + std::to_string(bound);
       }
     };
     for (double t : times(MaxReceptorTravelDays())) {
       ReceptorInput r = kUnitConcentrationReceptor;
       r.travelTime = static_cast<float>(t);
-      const ReceptorDoses d = ReceptorPathwayDoses(model.pathway, model.pathway[0].inhalationFactor, r, model.p);
+      const ReceptorDoses d =
+          ReceptorPathwayDoses(model.pathway, model.pathway[0].inhalationFactor, r, model.p);
       over("receptor", d.immersion + d.inhalation + d.ground, b.level3, t);
     }
     for (double t : times(MaxFarmTravelDays())) {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "data/table_layouts.h"
-#include "tests/tools/tables_test_util.h"
 #include "physics/level4_parameters.h"
+#include "tests/tools/tables_test_util.h"
 #include "tools/tables/branching.h"
 #include "tools/tables/import_dataset.h"
-#include "tools/tables/import_writer.h"
 #include "tools/tables/import_refdata.h"
 #include "tools/tables/import_tsv.h"
+#include "tools/tables/import_writer.h"
 
 namespace talven {
 namespace {
@@ -185,8 +185,8 @@ TEST(ImportRules, NamesChainsAndIndexNumbers) {
   // reaches: BA-137M, XE-131M, and Y-90 (external data only).
   std::vector<std::string> names;
   for (const ImportedNuclide& n : d.nuclides) names.push_back(n.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"N-13", "SR-90", "Y-90", "I-131", "XE-131M", "CS-137",
-                                              "BA-137M"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"N-13", "SR-90", "Y-90", "I-131", "XE-131M", "CS-137", "BA-137M"}));
   struct Case {
     const char* name;
     std::vector<std::string> chain;
@@ -200,8 +200,7 @@ TEST(ImportRules, NamesChainsAndIndexNumbers) {
       {"I-131", {"I-131"}, 1, 1, 1},      // Xe-131m (0.05) adds little and lives longer
       {"XE-131M", {"XE-131M"}, 1, 1, 1},  // noble gas: complete
       {"SR-90", {"SR-90"}, 1, 1, 0},      // Y-90's half-life equals SR-90's
-      {"Y-90", {"Y-90"}, 0, 0, 0},
-      {"N-13", {"N-13"}, 0, 0, 0},
+      {"Y-90", {"Y-90"}, 0, 0, 0},       {"N-13", {"N-13"}, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const ImportedNuclide* n = Find(d, c.name);
@@ -397,7 +396,8 @@ std::vector<BranchingResult> Measured(const ImportedDataset& d) {
     chains[n.name] = n.chain.members;
   }
   std::array<float, kParameterCount> values{};
-  for (int k = 0; k < kParameterCount; ++k) values[static_cast<size_t>(k)] = d.parameters[static_cast<size_t>(k)].value;
+  for (int k = 0; k < kParameterCount; ++k)
+    values[static_cast<size_t>(k)] = d.parameters[static_cast<size_t>(k)].value;
   const Level4Parameters p = Level4ParametersFromRecord(values);
   const ModelMembers own = WithoutFolds(stored, d.branches.folds);
   const BranchMap branches = BranchesByParent(d.branches.branches);
@@ -430,13 +430,14 @@ RefData FiguresWithBranchings(bool swapped) {
   AddComplete(&d, Nuclide("BI-212", "Bi", 83, 212, 60.55 / 1440, bismuth));
   AddMember(&d, Nuclide("TL-208", "Tl", 81, 208, 3.053 / 1440, {{"PB-208", 1.0, "stable", "beta-"}}));
   External(&d, "TL-208", 1.7e-13, 2e-15);
-  AddMember(&d, Nuclide("PO-212", "Po", 84, 212, 3e-7 / kSecondsPerDay, {{"PB-208", 1.0, "stable", "alpha"}}));
+  AddMember(&d,
+            Nuclide("PO-212", "Po", 84, 212, 3e-7 / kSecondsPerDay, {{"PB-208", 1.0, "stable", "alpha"}}));
   External(&d, "PO-212", 1e-19, 1e-21);
   AddComplete(&d, Nuclide("SB-127", "Sb", 51, 127, 3.85, antimony));
   AddComplete(&d, Nuclide("TE-127", "Te", 52, 127, 9.35 / 24, {{"I-127", 1.0, "stable", "beta-"}}));
   AddComplete(&d, Nuclide("TE-127M", "Te", 52, 127, 106, {{"TE-127", 1.0, "radioactive", "IT"}}));
   d.ingestion["TE-127M"][0].svPerBq = 1e-6;  // the dose of the small branch, by ingestion
-  d.ground["TE-127M"].si = 1e-14;             // and on the ground
+  d.ground["TE-127M"].si = 1e-14;            // and on the ground
   return d;
 }
 
@@ -548,8 +549,8 @@ TEST(ImportRules, EachFormOfANameHasAClassLetterOfItsOwn) {
                          form('V', "CH3T", 1.8e-13),
                          form('V', "HTO", 1.8e-11)};
   AddComplete(&d, Nuclide("C-14", "C", 6, 14, 2.09e6, {{"N-14", 1.0, "stable", "beta-"}}));
-  d.inhalation["C-14"] = {form('F', "", 2e-10),    form('M', "", 2e-9),        form('S', "", 5.8e-9),
-                          form('V', "CO2", 6.2e-12), form('V', "CO", 8e-13),     form('V', "CH4", 2.9e-12),
+  d.inhalation["C-14"] = {form('F', "", 2e-10),        form('M', "", 2e-9),    form('S', "", 5.8e-9),
+                          form('V', "CO2", 6.2e-12),   form('V', "CO", 8e-13), form('V', "CH4", 2.9e-12),
                           form('V', "vapour", 5.8e-10)};
   AddComplete(&d, Nuclide("HG-203", "Hg", 80, 203, 46.6, {{"TL-203", 1.0, "stable", "beta-"}}));
   d.inhalation["HG-203"] = {form('F', "organic", 5.6e-10), form('F', "inorganic", 4.6e-10),

@@ -27,9 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -61,8 +61,8 @@ constexpr float kDensity55F = 39.69f / (55.0f + 459.67f) * 453.59237f / 0.028316
 struct Stack {
   std::string what;
   PlumeSource source;
-  bool large = false;   // one of the large buildings
-  bool normal = true;   // the building inside the normal ranges
+  bool large = false;  // one of the large buildings
+  bool normal = true;  // the building inside the normal ranges
 };
 PlumeSource Source(float height, int sameBuilding, float buildingHeight = 10.0f, float smaller = 20.0f) {
   PlumeSource s;
@@ -79,7 +79,7 @@ PlumeSource Source(float height, int sameBuilding, float buildingHeight = 10.0f,
 struct LargeBuilding {
   float height, smaller;  // [m]
 };
-const LargeBuilding kLargeBuildings[] = {{10, 100}, {25, 60}, {50, 50}, {50, 100},     // normal ranges
+const LargeBuilding kLargeBuildings[] = {{10, 100}, {25, 60},  {50, 50},   {50, 100},    // normal ranges
                                          {10, 150}, {50, 150}, {100, 100}, {100, 150}};  // beyond
 const std::vector<Stack>& Stacks() {
   static const std::vector<Stack> stacks = [] {
@@ -379,7 +379,8 @@ Measured CheckTiers(const std::vector<Screened>& names) {
       }
       if (f.stack->large) {
         const double dry = l.level4Dry / l.level3;
-        const float edge = 2.5f * std::sqrt(f.stack->source.buildingHeight * f.stack->source.smallerBuildingDimension);
+        const float edge =
+            2.5f * std::sqrt(f.stack->source.buildingHeight * f.stack->source.smallerBuildingDimension);
         const bool inWake = (f.vegetableFarm == 0 ? f.x : f.vegetableFarm) <= edge ||
                             (f.milkMeatFarm == 0 ? f.x : f.milkMeatFarm) <= edge;
         const std::string group = std::string(f.stack->normal ? "normal ranges" : "beyond") +

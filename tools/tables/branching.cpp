@@ -23,7 +23,7 @@ namespace talven {
 
 namespace {
 
-constexpr float kWeatheringLn2 = 0.693f;   // as the model's 0.693 / TWEATH
+constexpr float kWeatheringLn2 = 0.693f;  // as the model's 0.693 / TWEATH
 // The fractions of a parent may add up to a little more than 1 where the
 // decay data round them (ENDF Pu-241: 2.45E-05 + 0.999976; ICRP 107
 // Tb-151: 1.0 + 9.5E-05).
@@ -113,8 +113,8 @@ bool ParseBranches(std::string_view text, BranchesSource* source, std::vector<st
       continue;
     }
     if (number != expected) {
-      errors->push_back(at + "record " + std::to_string(number) + " where record " + std::to_string(expected) +
-                        " was due");
+      errors->push_back(at + "record " + std::to_string(number) + " where record " +
+                        std::to_string(expected) + " was due");
     }
     expected = number + 1;
     const Token& first = tokens[fold ? 2 : 1];
@@ -170,12 +170,12 @@ std::string WriteBranches(const BranchesSource& source) {
     return text.size() < 4 ? std::string(4 - text.size(), ' ') + text : text;
   };
   for (const BranchRecord& b : source.branches) {
-    out += number() + " " + Pad(b.parent, 8) + " " + Pad(b.daughter, 8) + " " + Pad(Fraction(b.fraction), 12) +
-           (b.comment.empty() ? "" : " # " + b.comment) + "\n";
+    out += number() + " " + Pad(b.parent, 8) + " " + Pad(b.daughter, 8) + " " +
+           Pad(Fraction(b.fraction), 12) + (b.comment.empty() ? "" : " # " + b.comment) + "\n";
   }
   for (const FoldRecord& f : source.folds) {
-    out += number() + " fold " + Pad(f.feeder, 8) + " " + Pad(f.member, 8) + " " + Pad(Fraction(f.weight), 12) +
-           (f.comment.empty() ? "" : " # " + f.comment) + "\n";
+    out += number() + " fold " + Pad(f.feeder, 8) + " " + Pad(f.member, 8) + " " +
+           Pad(Fraction(f.weight), 12) + (f.comment.empty() ? "" : " # " + f.comment) + "\n";
   }
   return out;
 }
@@ -338,18 +338,22 @@ PathwayDoses NetworkPathwayDoses(const DecayNetwork& network, const ModelMembers
       } else if (IsCarbon(f.name)) {
         c = (food == 0 ? p.fcveg : food == 1 ? p.fcmilk : p.fcmeat) / p.ccarb;
       } else if (food == 0) {
-        c = static_cast<double>(p.frveg) / p.yveg * onPlants[k] + static_cast<double>(f.bv) / p.pveg * inSoil[k];
+        c = static_cast<double>(p.frveg) / p.yveg * onPlants[k] +
+            static_cast<double>(f.bv) / p.pveg * inSoil[k];
       } else if (food == 1) {
         c = p.qmlk * f.bmilk *
-            (static_cast<double>(p.frmlk) / p.ymlk * onPlants[k] + static_cast<double>(f.bf) / p.pmlk * inSoil[k]);
+            (static_cast<double>(p.frmlk) / p.ymlk * onPlants[k] +
+             static_cast<double>(f.bf) / p.pmlk * inSoil[k]);
       } else {
         c = p.qmea * f.bmeat *
-            (static_cast<double>(p.frmea) / p.ymea * onPlants[k] + static_cast<double>(f.bf) / p.pmea * inSoil[k]);
+            (static_cast<double>(p.frmea) / p.ymea * onPlants[k] +
+             static_cast<double>(f.bf) / p.pmea * inSoil[k]);
       }
       concentration[k] = c;
     }
     const std::vector<double> consumed = Solve(lambda, lambda, links, concentration, none, delay[food]);
-    for (size_t k = 0; k < n; ++k) d[kIngestionPath] += eaten[food] * consumed[k] * m[k]->food.ingestionFactor;
+    for (size_t k = 0; k < n; ++k)
+      d[kIngestionPath] += eaten[food] * consumed[k] * m[k]->food.ingestionFactor;
   }
   d[kTotalPath] = d[kImmersionPath] + d[kInhalationPath] + d[kGroundPath] + d[kIngestionPath];
   return d;
@@ -372,9 +376,11 @@ BranchingTimes TimesOf(const BranchingGeometry& g) {
 }
 
 std::vector<PathwayDoses> ChainDosesAtGeometries(std::span<const PathwayMember> pathway,
-                                                 std::span<const FoodMember> food, const Level4Parameters& p) {
+                                                 std::span<const FoodMember> food,
+                                                 const Level4Parameters& p) {
   std::vector<PathwayDoses> doses;
-  for (const BranchingGeometry& g : BranchingGeometries()) doses.push_back(ChainDosesAt(pathway, food, p, TimesOf(g)));
+  for (const BranchingGeometry& g : BranchingGeometries())
+    doses.push_back(ChainDosesAt(pathway, food, p, TimesOf(g)));
   return doses;
 }
 
@@ -417,7 +423,8 @@ std::vector<PathwayDoses> NetworkDosesAtGeometries(const DecayNetwork& network, 
     unit[k] = &found->second;
   }
   std::vector<double> lambda, first(n, 0.0), none(n, 0.0);
-  for (const std::string& name : network.names) lambda.push_back(DecayConstant(members.at(name).pathway.halfLife));
+  for (const std::string& name : network.names)
+    lambda.push_back(DecayConstant(members.at(name).pathway.halfLife));
   first[0] = 1.0;
   std::vector<PathwayDoses> doses;
   for (const BranchingGeometry& g : BranchingGeometries()) {
@@ -466,7 +473,8 @@ int BranchingResult::LowestAt(int pathway) const {
   for (size_t g = 0; g < ratio.size(); ++g) {
     const double value = ratio[g][static_cast<size_t>(pathway)];
     if (std::isnan(value)) continue;
-    if (at < 0 || value < ratio[static_cast<size_t>(at)][static_cast<size_t>(pathway)]) at = static_cast<int>(g);
+    if (at < 0 || value < ratio[static_cast<size_t>(at)][static_cast<size_t>(pathway)])
+      at = static_cast<int>(g);
   }
   return std::max(at, 0);
 }
@@ -579,15 +587,14 @@ std::string BranchingNotes(const std::vector<BranchingResult>& results) {
            std::to_string(low->LowestAt(kTotalPath) + 1) + ")\n";
   }
   if (over) {
-    out += "- Largest total ratio (overstatement): " + Ratio(over->Highest(kTotalPath)) + " (" +
-           over->name + ")\n";
+    out += "- Largest total ratio (overstatement): " + Ratio(over->Highest(kTotalPath)) + " (" + over->name +
+           ")\n";
   }
-  out +=
-      "\nPathways below " + Figure(kBranchingBound) +
-      " (the lowest ratio over the geometries, where it is found,\n"
-      "and the pathway's part of the full decay's total dose there):\n\n"
-      "| name | pathway | ratio | at | part of the total |\n"
-      "| --- | --- | --- | --- | --- |\n";
+  out += "\nPathways below " + Figure(kBranchingBound) +
+         " (the lowest ratio over the geometries, where it is found,\n"
+         "and the pathway's part of the full decay's total dose there):\n\n"
+         "| name | pathway | ratio | at | part of the total |\n"
+         "| --- | --- | --- | --- | --- |\n";
   int listed = 0;
   for (const BranchingResult& r : results) {
     for (int k = 0; k < kBranchingPathways; ++k) {
@@ -595,8 +602,8 @@ std::string BranchingNotes(const std::vector<BranchingResult>& results) {
       const int g = r.LowestAt(k);
       const PathwayDoses& full = r.full[static_cast<size_t>(g)];
       const double part = full[kTotalPath] > 0 ? full[static_cast<size_t>(k)] / full[kTotalPath] : 0.0;
-      out += "| " + r.name + " | " + std::string(BranchingPathwayName(k)) + " | " +
-             Ratio(r.Lowest(k)) + " | G" + std::to_string(g + 1) + " | " + Part(part) + " |\n";
+      out += "| " + r.name + " | " + std::string(BranchingPathwayName(k)) + " | " + Ratio(r.Lowest(k)) +
+             " | G" + std::to_string(g + 1) + " | " + Part(part) + " |\n";
       ++listed;
     }
   }
@@ -620,8 +627,9 @@ bool BranchingReport(const std::string& srcDir, std::string* report, std::vector
   if (!MeasureTableSetBranching(set, branches, &results, errors)) return false;
 
   std::string& out = *report;
-  out = "Level 4 dose of the chain / the full branched decay, per unit air concentration, no washout;\n"
-        "the lowest ratio over the geometries per pathway and in total, and the highest total:\n";
+  out =
+      "Level 4 dose of the chain / the full branched decay, per unit air concentration, no washout;\n"
+      "the lowest ratio over the geometries per pathway and in total, and the highest total:\n";
   const std::vector<BranchingGeometry>& geometries = BranchingGeometries();
   for (size_t g = 0; g < geometries.size(); ++g) {
     out += "  G" + std::to_string(g + 1) + " " + std::string(geometries[g].what) + "\n";

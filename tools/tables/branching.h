@@ -196,8 +196,7 @@ bool MeasureTableSetBranching(const TableSet& set, const BranchesSource& branche
 // The import-notes section (it begins with kBranchingSectionHeading): the
 // geometries, the largest overstatement, and every name and pathway whose
 // lowest ratio is below kBranchingBound.
-inline constexpr std::string_view kBranchingSectionHeading =
-    "## Chains against the full branched decay";
+inline constexpr std::string_view kBranchingSectionHeading = "## Chains against the full branched decay";
 std::string BranchingNotes(const std::vector<BranchingResult>& results);
 
 // `talven-tables branching SRC`: compiles the sources of srcDir, reads its

@@ -102,7 +102,8 @@ Matrix TimesC(const Matrix& t, const Matrix& c, const std::vector<NetworkLink>& 
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; j < n && j <= i; ++j) y.at(i, j) = t.at(i, j) * c.at(j, j);
     for (const NetworkLink& link : links) {
-      if (link.daughter <= i) y.at(i, link.parent) += t.at(i, link.daughter) * c.at(link.daughter, link.parent);
+      if (link.daughter <= i)
+        y.at(i, link.parent) += t.at(i, link.daughter) * c.at(link.daughter, link.parent);
     }
     Real sum = t.at(i, n) * c.at(n, n);
     for (int l = 0; l < n && l <= i; ++l) sum += t.at(i, l) * c.at(l, n);
@@ -339,12 +340,9 @@ std::vector<double> DecayConstantsOf(const std::vector<float>& halfLifeYears) {
   return lambda;
 }
 
-std::vector<std::vector<long double>> ReferenceNetwork(const std::vector<double>& lambda,
-                                                       const std::vector<double>& mu,
-                                                       const std::vector<NetworkLink>& links,
-                                                       const std::vector<double>& a,
-                                                       const std::vector<double>& b,
-                                                       const std::vector<double>& times) {
+std::vector<std::vector<long double>> ReferenceNetwork(
+    const std::vector<double>& lambda, const std::vector<double>& mu, const std::vector<NetworkLink>& links,
+    const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& times) {
   const int n = static_cast<int>(lambda.size());
   std::vector<Real> r(n), q(n);
   Real rate = 0.0L;

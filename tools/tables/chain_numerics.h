@@ -150,12 +150,9 @@ struct NetworkLink {
 // most 1. A chain is the network whose links are (m, m + 1, 1). The
 // accuracy argument of chain_numerics.cpp holds for networks of up to about
 // 30 members (the Taylor series keeps 48 terms).
-std::vector<std::vector<long double>> ReferenceNetwork(const std::vector<double>& lambda,
-                                                       const std::vector<double>& mu,
-                                                       const std::vector<NetworkLink>& links,
-                                                       const std::vector<double>& a,
-                                                       const std::vector<double>& b,
-                                                       const std::vector<double>& times);
+std::vector<std::vector<long double>> ReferenceNetwork(
+    const std::vector<double>& lambda, const std::vector<double>& mu, const std::vector<NetworkLink>& links,
+    const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& times);
 
 // "initial amount", "soil buildup", "plant surfaces": for messages.
 std::string_view ChainSolutionName(ChainSolution solution);

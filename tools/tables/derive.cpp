@@ -81,8 +81,8 @@ std::span<const uint8_t> Pointed(const TableSet& set, const IndexNumbers& index,
 
 }  // namespace
 
-bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name, PathwayMember* pathway,
-                     FoodMember* food, std::string* err) {
+bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name,
+                     PathwayMember* pathway, FoodMember* food, std::string* err) {
   const int position = FindName(list, name);
   if (position == 0) {
     *err = "is not on the name list";
@@ -475,7 +475,8 @@ std::vector<double> GridTimes(double tMax, double shortestHalfLife) {
     return times;
   }
   const int steps = std::max(1, static_cast<int>(std::ceil(std::log10(tMax / first) * kGridPointsPerDecade)));
-  for (int k = 0; k <= steps; ++k) times.push_back(first * std::pow(tMax / first, static_cast<double>(k) / steps));
+  for (int k = 0; k <= steps; ++k)
+    times.push_back(first * std::pow(tMax / first, static_cast<double>(k) / steps));
   times.back() = tMax;
   return times;
 }

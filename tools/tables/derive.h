@@ -91,8 +91,8 @@ struct NuclideModel {
 // Level 4 model reads them (half-life, immersion, first inhalation form,
 // ground, ingestion and transfer factors); false with *err saying which
 // record is missing.
-bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name, PathwayMember* pathway,
-                     FoodMember* food, std::string* err);
+bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name,
+                     PathwayMember* pathway, FoodMember* food, std::string* err);
 
 // Reads the model of one listed nuclide; false with *err (naming the
 // nuclide, the member and the record) when a record the model would read

@@ -436,8 +436,8 @@ std::vector<BranchRecord> ListedBranches(const RefData& data, const std::vector<
     std::vector<std::string> folded;
     for (const Branch& b : BranchesOf(data, parent, &folded)) {
       if (b.status != "radioactive" || !listed.count(b.daughter)) continue;
-      std::string comment = DecayFolder(data.decaySource) + std::string("/nuclides.tsv:") +
-                            std::to_string(parent.line);
+      std::string comment =
+          DecayFolder(data.decaySource) + std::string("/nuclides.tsv:") + std::to_string(parent.line);
       for (const std::string& f : folded) comment += "; folded " + f;
       out.push_back({n.name, b.daughter, b.fraction, comment});
     }
@@ -468,7 +468,7 @@ char ClassLetter(const InhalationRow& r) {
     const char* form;
     char letter;
   };
-  static constexpr Letter kLetters[] = {{'V', "HT", 'G'},  {'V', "CH3T", 'C'}, {'V', "CH4", 'C'},
+  static constexpr Letter kLetters[] = {{'V', "HT", 'G'},   {'V', "CH3T", 'C'}, {'V', "CH4", 'C'},
                                         {'V', "CH3I", 'C'}, {'V', "OBT", 'O'},  {'F', "organic", 'O'},
                                         {'V', "CO2", 'D'},  {'V', "SO2", 'D'},  {'V', "CO", 'X'}};
   for (const Letter& l : kLetters) {
@@ -502,8 +502,9 @@ bool FillFactors(const RefData& data, ImportedNuclide* n, std::string* err) {
       f.absorptionClass = ClassLetter(r);
       for (const ImportedForm& other : n->forms) {
         if (other.absorptionClass == f.absorptionClass) {
-          *err = name + ": two inhalation forms would have the class letter " + std::string(1, f.absorptionClass) +
-                 " (inhalation.tsv:" + Lines(r.line) + ": " + r.absorptionClass + " " + r.form +
+          *err = name + ": two inhalation forms would have the class letter " +
+                 std::string(1, f.absorptionClass) + " (inhalation.tsv:" + Lines(r.line) + ": " +
+                 r.absorptionClass + " " + r.form +
                  "); the letters are assigned in import_dataset.cpp (ClassLetter)";
           return false;
         }
@@ -587,25 +588,12 @@ ModelMember MemberOf(const ImportedNuclide& n, const ImportedTransfer& t, bool o
   ModelMember m;
   const std::string padded = PadName(n.name);
   const double halfLife = HalfLifeDays(n.halfLifeYears);
-  m.pathway = {padded,
-               halfLife,
-               own ? n.ownImmersion : n.immersion,
-               own ? n.forms.front().ownFactor : n.forms.front().factor,
-               own ? n.ownGround : n.ground};
+  m.pathway = {padded, halfLife, own ? n.ownImmersion : n.immersion,
+               own ? n.forms.front().ownFactor : n.forms.front().factor, own ? n.ownGround : n.ground};
   m.food = {padded, halfLife, t.vegetable, t.forage, t.milk, t.meat, own ? n.ownIngestion : n.ingestion};
   return m;
 }
 
-// Keeping every pathway at or above the bound may cost at most this much
-// more deviation (Deviation: a part of the total dose) than the closest
-// candidate that keeps the total; a chain with fewer folds is taken over a
-// closer one with more if it is at most kFoldPrice further off.
-constexpr double kPathwayPrice = 0.1;
-constexpr double kFoldPrice = 0.01;
-
-// A member that lives at least this many times shorter than the nuclide may
-// be passed: folded into it, the chain going on with its daughter.
-constexpr double kPassRatio = 100.0;
 
 struct ChainCandidate {
   ImportedChain chain;
@@ -631,7 +619,8 @@ double Deviation(const BranchingResult& r) {
     const double total = r.full[g][kTotalPath];
     if (!(total >= kNegligibleDose * scale) || total == 0.0) continue;
     double off = 0.0;
-    for (int k = 0; k < kTotalPath; ++k) off += std::fabs(r.chain[g][static_cast<size_t>(k)] - r.full[g][static_cast<size_t>(k)]);
+    for (int k = 0; k < kTotalPath; ++k)
+      off += std::fabs(r.chain[g][static_cast<size_t>(k)] - r.full[g][static_cast<size_t>(k)]);
     deviation = std::max(deviation, off / total);
   }
   return deviation;
@@ -662,7 +651,8 @@ size_t Choose(const std::vector<ChainCandidate>& candidates) {
   std::vector<size_t> tier;
   const double keepTotal = closest(bound);
   for (size_t i : bound) {
-    if (KeepsEveryPathway(candidates[i].result) && Deviation(candidates[i].result) <= keepTotal + kPathwayPrice) {
+    if (KeepsEveryPathway(candidates[i].result) &&
+        Deviation(candidates[i].result) <= keepTotal + kPathwayPrice) {
       tier.push_back(i);
     }
   }
@@ -683,7 +673,7 @@ size_t Choose(const std::vector<ChainCandidate>& candidates) {
     bool better;
     if (c.folds.size() != o.folds.size()) {
       better = c.folds.size() < o.folds.size();
-    } else if (std::fabs(dc - dOther) > 1e-9) {
+    } else if (std::fabs(dc - dOther) > kEquallyClose) {
       better = dc < dOther;
     } else if (c.fraction != o.fraction) {
       better = c.fraction > o.fraction;
@@ -833,19 +823,19 @@ class ChainChooser {
       c.members.insert(c.members.end(), tail.members.begin(), tail.members.end());
       c.fractions.insert(c.fractions.end(), tail.fractions.begin(), tail.fractions.end());
       c.folded.insert(c.folded.end(), tail.folded.begin(), tail.folded.end());
-      c.end = tail.shortenedBecause.empty() ? tail.end
-                                            : "as the chain of " + tail.members.front() + ": " + tail.shortenedBecause;
+      c.end = tail.shortenedBecause.empty()
+                  ? tail.end
+                  : "as the chain of " + tail.members.front() + ": " + tail.shortenedBecause;
     };
     if (!head.first) {
-      c.end = BranchesOfName(n.name).empty() ? n.name + " has no radioactive daughter"
-                                             : n.name + ": no branch followed";
+      c.end = BranchesOfName(n.name).empty() ? n.name + " has no radioactive daughter" : "no branch followed";
     } else {
       c.followed = head.first->daughter;
       c.fractions = {head.first->fraction};
       const ImportedChain& daughter = byName_.at(head.first->daughter)->chain;
       if (head.stop) {
         c.members.push_back(head.first->daughter);
-        c.end = head.first->daughter + ": no branch followed";
+        c.end = "no branch of " + head.first->daughter + " followed";
       } else if (head.passed > 0) {
         // The passed members are folded in (PassedFolds); their chain goes on.
         ImportedChain rest = daughter;
@@ -954,7 +944,8 @@ class ChainChooser {
       const std::vector<FoldRecord>& own = byName_.at(at)->folds;  // already in the member's factors
       for (const BranchRecord& b : BranchesOfName(at)) {
         if (b.daughter == next) continue;
-        if (x > 0 && std::any_of(own.begin(), own.end(), [&b](const FoldRecord& f) { return f.member == b.daughter; })) {
+        if (x > 0 && std::any_of(own.begin(), own.end(),
+                                 [&b](const FoldRecord& f) { return f.member == b.daughter; })) {
           continue;
         }
         double weight = along * b.fraction;
@@ -968,8 +959,8 @@ class ChainChooser {
             break;  // already counted as passed on the way
           }
           weight *= equilibrium(halfLife);
-          const std::string why = m + " (" + Figure(halfLife) + " d) after " + via + ", branch " + at + " -> " +
-                                  b.daughter + " " + Figure(b.fraction);
+          const std::string why = m + " (" + Figure(halfLife) + " d) after " + via + ", branch " + at +
+                                  " -> " + b.daughter + " " + Figure(b.fraction);
           const auto same =
               std::find_if(folds.begin(), folds.end(), [&m](const FoldRecord& f) { return f.member == m; });
           if (same != folds.end()) {
@@ -1024,7 +1015,8 @@ class ChainChooser {
     stored_[n->name] = Folded(n->name, n->folds);
     if (n->folds.empty()) return;
     std::string note;
-    for (const FoldRecord& f : n->folds) note += (note.empty() ? "" : ", ") + Figure(f.weight) + " x " + f.member;
+    for (const FoldRecord& f : n->folds)
+      note += (note.empty() ? "" : ", ") + Figure(f.weight) + " x " + f.member;
     note = "; with " + note + " folded in";
     const ModelMember& m = stored_.at(n->name);
     n->immersion = m.pathway.immersionFactor;
@@ -1061,7 +1053,8 @@ bool AssignFormHeaders(ImportedDataset* dataset, const FormLayout* previous, std
     for (const auto& [name, place] : *previous) {
       if (!listed.count(name)) {
         *err = "TABLE21.tbl: " + name + " holds form records " + std::to_string(place.header) + " to " +
-               std::to_string(place.header + place.count) + " but is no longer listed; saved nuclide files "
+               std::to_string(place.header + place.count) +
+               " but is no longer listed; saved nuclide files "
                "may name those records (import into an empty folder for a new layout)";
         return false;
       }
@@ -1072,8 +1065,9 @@ bool AssignFormHeaders(ImportedDataset* dataset, const FormLayout* previous, std
     const auto found = previous ? previous->find(n.name) : FormLayout::const_iterator();
     if (previous && found != previous->end()) {
       if (found->second.count != static_cast<int32_t>(n.forms.size())) {
-        *err = "TABLE21.tbl: " + n.name + " has " + std::to_string(found->second.count) + " forms there and " +
-               std::to_string(n.forms.size()) + " in the figures; saved nuclide files may name its form "
+        *err = "TABLE21.tbl: " + n.name + " has " + std::to_string(found->second.count) +
+               " forms there and " + std::to_string(n.forms.size()) +
+               " in the figures; saved nuclide files may name its form "
                "records (import into an empty folder for a new layout)";
         return false;
       }
@@ -1155,7 +1149,8 @@ bool ReadFormLayout(std::string_view text, FormLayout* layout, std::string* err)
   return true;
 }
 
-bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err, const FormLayout* previous) {
+bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err,
+                  const FormLayout* previous) {
   *dataset = ImportedDataset();
   dataset->decaySource = data.decaySource;
   dataset->files = data.files;

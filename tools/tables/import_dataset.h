@@ -30,33 +30,53 @@ namespace talven {
 // such that its Level 4 dose bounds that of the full branched decay
 // (branching.h), name by name from the end of the decay on: a nuclide's
 // chain is the nuclide followed by the chain of one of its radioactive
-// daughters, or the nuclide alone. Each candidate is measured against the
-// nuclide's full decay, under the derivation's conditions at the
-// geometries of BranchingGeometries():
-//   - following each daughter, and following none;
-//   - each of these also with the short-lived members of the branches it
-//     does not follow folded into the nuclide (below).
-// The candidate taken is, in this order of preference: one whose total
+// daughters, by that daughter alone, by that daughter and the chain of one
+// of its own daughters, or by nothing. Each candidate, with the short-lived
+// members of the branches it leaves folded into the nuclide (below), is
+// measured against the nuclide's full decay under the derivation's
+// conditions at the geometries of BranchingGeometries(). Only when none
+// keeps the bound are candidates also tried that pass a member living at
+// least kPassRatio times shorter than the nuclide (folded in, the chain
+// going on with its daughter), as a remedy for a chain that the numerical
+// soundness cut would shorten.
+//
+// The candidate taken (Choose in import_dataset.cpp): of those whose total
 // dose stays at or above kBranchingBound of the full decay's at every
-// geometry; one whose every pathway does too; the one closest to the full
-// decay (the smallest largest total ratio); the one without folds, with
-// fewer folds; the larger branch. A candidate that falls below the bound
-// is taken only when none keeps it (its ratio is then listed in
-// IMPORT-NOTES.md). A chain ends at 19 members, before a member whose
-// half-life equals a member's, and before the first member at which
-// SolveChain is no longer accurate (chain_numerics.h).
+// geometry, the ones whose every pathway does too, unless that costs more
+// than kPathwayPrice of deviation (the dose missed or added, summed over
+// the pathways, as a part of the total, the largest over the geometries)
+// over the closest; among them the closest; of those within kFoldPrice of
+// it, the one with fewer folds, then (deviations within kEquallyClose
+// being equal) the closer, the larger branch, the longer chain. A
+// candidate below the bound is taken only when none keeps it (its ratio is
+// then listed in IMPORT-NOTES.md). A chain ends at 19 members, before a
+// member whose half-life equals a member's, and before the first member at
+// which SolveChain is no longer accurate (chain_numerics.h).
 //
 // Folding a member into its feeder: the member's dose factors (as the
 // tables hold them, with any folds of its own) are added to the feeder's,
-// weighted by the branch's fraction times the member's activity in
-// equilibrium with its feeder, b x lambda_m / (lambda_m - lambda_feeder)
-// for each member on the way. Only the leading members of a branch's chain
+// weighted by the branch fractions on the way times the member's activity
+// in equilibrium with the feeder, lambda_m / (lambda_m - lambda_feeder) for
+// each member on the way. Only the leading members of a branch's chain
 // that live shorter than the feeder are folded (they are then in
-// equilibrium with it; the weight is the largest their activity reaches
-// behind a feeder that decays as fast as it can), of the same deposition
-// class as the feeder (a noble gas into a noble gas, an iodine into an
-// iodine, any other into any other), and neither is tritium or carbon,
-// whose food models do not follow the chain.
+// equilibrium with it; the weight is the most their activity reaches
+// behind a feeder that decays as fast as it can), that deposit no faster
+// than the feeder (they deposit with its velocity), and neither may be
+// tritium or carbon, whose food models do not follow the chain.
+
+// Keeping every pathway at or above the bound may cost at most this much
+// more deviation (a part of the total dose) than the closest candidate that
+// keeps the total; a chain with fewer folds is taken over a closer one with
+// more if it is at most kFoldPrice further off; deviations closer than
+// kEquallyClose are taken as equal (they differ in digits that the decay
+// data do not have).
+inline constexpr double kPathwayPrice = 0.1;
+inline constexpr double kFoldPrice = 0.01;
+inline constexpr double kEquallyClose = 1e-6;
+
+// A member that lives at least this many times shorter than the nuclide may
+// be passed: folded into it, the chain going on with its daughter.
+inline constexpr double kPassRatio = 100.0;
 
 // Short-lived isomers folded into their parent (ENDF decay data only). The
 // dose coefficients (ICRP 119, FGR 15) were computed with decay data in
@@ -105,8 +125,8 @@ inline constexpr double kDietFruit = 0.175;
 inline constexpr double kDietGrain = 0.197;
 
 struct ImportedForm {
-  float factor = 0;        // [mrem/Ci] as the table holds it (with the folds)
-  float ownFactor = 0;     // [mrem/Ci] the source's
+  float factor = 0;     // [mrem/Ci] as the table holds it (with the folds)
+  float ownFactor = 0;  // [mrem/Ci] the source's
   char absorptionClass = ' ';
   bool isDefault = false;  // flag "*"
   std::string comment;
@@ -145,7 +165,7 @@ struct ImportedNuclide {
   float ground = 0;                 // [mrem/yr per Ci/m2]
   std::string groundComment;
   float ownIngestion = 0, ownImmersion = 0, ownGround = 0;  // the source's
-  std::vector<FoldRecord> folds;    // members folded into this nuclide
+  std::vector<FoldRecord> folds;                            // members folded into this nuclide
   ImportedChain chain;
   std::optional<float> concentrationLimit;              // [Ci/m3]
   std::optional<std::array<float, 3>> possessionLimit;  // G, L, S [Ci/yr]

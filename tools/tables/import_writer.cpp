@@ -116,9 +116,10 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
       // In record order: the names of a previous layout keep their records.
       std::vector<const ImportedNuclide*> byRecord;
       for (const ImportedNuclide& n : nuclides) byRecord.push_back(&n);
-      std::stable_sort(byRecord.begin(), byRecord.end(), [](const ImportedNuclide* a, const ImportedNuclide* b) {
-        return a->index[kIdxFormHeader] < b->index[kIdxFormHeader];
-      });
+      std::stable_sort(byRecord.begin(), byRecord.end(),
+                       [](const ImportedNuclide* a, const ImportedNuclide* b) {
+                         return a->index[kIdxFormHeader] < b->index[kIdxFormHeader];
+                       });
       int record = 0;
       for (const ImportedNuclide* forms : byRecord) {
         const ImportedNuclide& n = *forms;
@@ -161,9 +162,13 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
     case Table::kTree: {
       int record = 0;
       for (const ImportedNuclide& n : nuclides) {
-        out += Number(++record, w) + " chain " + std::to_string(n.chain.members.size()) + " # " +
-               n.name + ": " + n.chain.end +
-               (n.chain.shortenedBecause.empty() ? "" : "; " + n.chain.shortenedBecause) + "\n";
+        std::string folds;
+        for (const FoldRecord& f : n.folds)
+          folds += (folds.empty() ? "" : ", ") + f.member + " x " + Figure(f.weight);
+        out += Number(++record, w) + " chain " + std::to_string(n.chain.members.size()) + " # " + n.name +
+               ": " + n.chain.end +
+               (n.chain.shortenedBecause.empty() ? "" : "; " + n.chain.shortenedBecause) +
+               (folds.empty() ? "" : "; folded into " + n.name + ": " + folds) + "\n";
         for (const std::string& m : n.chain.members) {
           out += Number(++record, w) + " member " + m + "\n";
         }
@@ -242,7 +247,10 @@ std::string WriteImportNotes(const ImportedDataset& dataset, const std::string& 
   for (const ImportedNuclide& n : dataset.nuclides) {
     if (!n.complete) {
       out += "- " + n.name + ": " + Status(n) +
-             (n.initial ? "" : n.chainMember ? " (chain member)" : " (decay product)") + "\n";
+             (n.initial       ? ""
+              : n.chainMember ? " (chain member)"
+                              : " (decay product)") +
+             "\n";
     }
   }
   out += "\n## Nuclides not listed: SolveChain cannot evaluate them even alone\n\n"
@@ -287,10 +295,12 @@ std::string WriteImportNotes(const ImportedDataset& dataset, const std::string& 
     for (const BranchRecord& b : dataset.branches.branches) radioactive += b.parent == n.name;
     if (radioactive < 2) continue;
     std::string folds;
-    for (const FoldRecord& f : n.folds) folds += (folds.empty() ? "" : ", ") + f.member + " x " + Figure(f.weight);
+    for (const FoldRecord& f : n.folds)
+      folds += (folds.empty() ? "" : ", ") + f.member + " x " + Figure(f.weight);
     char ratios[64];
     std::snprintf(ratios, sizeof ratios, "%.4f to %.4f", n.chain.lowestTotal, n.chain.highestTotal);
-    out += "- " + n.name + ": " + (n.chain.followed.empty() ? "no branch followed" : "follows " + n.chain.followed) +
+    out += "- " + n.name + ": " +
+           (n.chain.followed.empty() ? "no branch followed" : "follows " + n.chain.followed) +
            (n.chain.followed.empty() ? "" : " (" + Figure(n.chain.fractions.front()) + ")") +
            (folds.empty() ? "" : "; folded: " + folds) + "; total " + ratios + "\n";
   }
@@ -316,11 +326,18 @@ std::string WriteImportNotes(const ImportedDataset& dataset, const std::string& 
   }
   if (!any) out += "None.\n";
   out += "\n## Chains ended before an equal decay constant, or at 19 members\n\n";
+  any = false;
   for (const ImportedNuclide& n : dataset.nuclides) {
-    if (n.chain.end.rfind("before ", 0) == 0 || n.chain.end == "19 members") {
-      out += "- " + n.name + ": " + n.chain.end + "\n";
+    if (n.chain.end.find("before ") != std::string::npos ||
+        n.chain.members.size() == static_cast<size_t>(kMaxChainMembers)) {
+      out += "- " + n.name + ": " +
+             (n.chain.members.size() == static_cast<size_t>(kMaxChainMembers) ? "19 members, " + n.chain.end
+                                                                              : n.chain.end) +
+             "\n";
+      any = true;
     }
   }
+  if (!any) out += "None.\n";
   out += "\n## Chains shortened for numerical soundness\n\n";
   any = false;
   for (const ImportedNuclide& n : dataset.nuclides) {
