@@ -15,11 +15,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/table_layouts.h"
+#include "dialogs/nuclide_entry.h"
 #include "tests/tools/tables_test_util.h"
+#include "tools/tables/branching.h"
 #include "tools/tables/compile.h"
 #include "tools/tables/derive.h"
 #include "tools/tables/import_dataset.h"
@@ -117,13 +122,122 @@ const Spot kSpots[] = {
      "nuclides 603, submersion 14, ground_surface 8, no ingestion row"},
 };
 
+// The members folded into a name (BRANCHES.tbl): its factors in the tables
+// are its own plus each weight times the member's.
+std::vector<FoldRecord> FoldsInto(const std::string& name) {
+  BranchesSource source;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(ParseBranches(
+      ReadFileText(std::filesystem::path(TALVEN_SHIPPED_TABLE_SOURCES) / "BRANCHES.tbl"), &source, &errors));
+  std::vector<FoldRecord> folds;
+  for (const FoldRecord& f : source.folds) {
+    if (f.feeder == name) folds.push_back(f);
+  }
+  return folds;
+}
+
+// The source coefficient of a name's inhalation form [Sv/Bq] in the
+// table's unit, plus the first forms of the members folded into it.
+double FormWithFolds(const std::string& name, double svPerBq) {
+  double expected = svPerBq * kMremPerCi;
+  for (const FoldRecord& fold : FoldsInto(name)) {
+    const int32_t member = IndexOf(fold.member)[kIdxFormHeader] + 1;
+    expected += fold.weight * DecodeFormRecord(RecordAt(Shipped(), Table::kTable21, member)).factor;
+  }
+  return expected;
+}
+
+// The source figure of a name's factor plus its folds.
+double WithFolds(const std::string& name, double own, Table table, int number) {
+  for (const FoldRecord& f : FoldsInto(name)) own += f.weight * ValueOf(f.member, table, number);
+  return own;
+}
+
 TEST(ShippedTables, HalfLivesAndDoseFactorsMatchTheSourceRows) {
   for (const Spot& s : kSpots) {
     SCOPED_TRACE(std::string(s.name) + " (" + s.rows + ")");
     ExpectFigure(ValueOf(s.name, Table::kHalfLife, 16), s.halfLife, "HALFLIFE");
-    ExpectFigure(ValueOf(s.name, Table::kTableC5, 11), s.immersion * kMremYearPerCi, "TABLEC5");
-    ExpectFigure(ValueOf(s.name, Table::kTableC6, 12), s.ground * kMremYearPerCi, "TABLEC6");
-    ExpectFigure(ValueOf(s.name, Table::kTable22, 10), s.ingestion * kMremPerCi, "TABLE22");
+    ExpectFigure(ValueOf(s.name, Table::kTableC5, 11),
+                 WithFolds(s.name, s.immersion * kMremYearPerCi, Table::kTableC5, 11), "TABLEC5");
+    ExpectFigure(ValueOf(s.name, Table::kTableC6, 12),
+                 WithFolds(s.name, s.ground * kMremYearPerCi, Table::kTableC6, 12), "TABLEC6");
+    ExpectFigure(ValueOf(s.name, Table::kTable22, 10),
+                 WithFolds(s.name, s.ingestion * kMremPerCi, Table::kTable22, 10), "TABLE22");
+  }
+}
+
+TEST(ShippedTables, FoldedMembersCarryTheirEquilibriumWeight) {
+  // The weight of a member folded into its feeder: the branch fraction
+  // times lambda_m / (lambda_m - lambda_feeder) for each member on the way
+  // (half-lives in seconds as decay-endf/nuclides.tsv gives them).
+  struct Case {
+    const char* feeder;
+    const char* member;
+    double weight;
+    const char* why;
+  };
+  auto eq = [](double member, double feeder) { return (1 / member) / (1 / member - 1 / feeder); };
+  const Case kCases[] = {
+      {"BI-212", "TL-208", 0.3594 * eq(183.18, 3633.0),
+       "Bi-212 3633 s, Tl-208 183.18 s (nuclides 136, 1140)"},
+      {"CS-137", "BA-137M", 0.9469945 * eq(153.12, 949252600.0),
+       "Cs-137 949252600 s, Ba-137m 153.12 s (nuclides 270, 116)"},
+  };
+  for (const Case& c : kCases) {
+    bool found = false;
+    for (const FoldRecord& f : FoldsInto(c.feeder)) {
+      if (f.member != c.member) continue;
+      found = true;
+      EXPECT_NEAR(f.weight, c.weight, 1e-6 * c.weight) << c.feeder << " " << c.member << ": " << c.why;
+    }
+    EXPECT_TRUE(found) << c.member << " is not folded into " << c.feeder;
+  }
+}
+
+TEST(ShippedTables, ANuclideFileSavedWithTheSecondEditionNamesTheSameForms) {
+  // tests/fixtures/second-edition-nuclides.dat was saved with the tables of
+  // the second edition (831 names): the form record numbers it holds must
+  // name the same forms now, the name's own, at the same place among its
+  // forms and with the same dose factor; only the class letters are new.
+  struct Expected {
+    const char* name;
+    int place;       // among the name's forms, from 1
+    double svPerBq;  // the form's coefficient
+    char was, now;   // class letter in the second edition and now
+  };
+  const Expected kExpected[] = {
+      {"H-3", 7, 1.8e-11, 'V', 'V'},     // HTO, inhalation.tsv:10
+      {"H-3", 5, 1.8e-15, 'V', 'G'},     // HT, inhalation.tsv:8
+      {"C-14", 4, 6.2e-12, 'V', 'D'},    // CO2, inhalation.tsv:29
+      {"I-131", 5, 1.5e-08, 'V', 'C'},   // CH3I, inhalation.tsv:1136
+      {"CS-137", 2, 4.6e-09, 'F', 'F'},  // inhalation.tsv:1203
+      {"CO-60", 3, 1e-08, 'M', 'M'},     // inhalation.tsv:197
+      {"U-238", 2, 5e-07, 'F', 'F'},     // inhalation.tsv:2244
+      {"PU-239", 3, 1.6e-05, 'S', 'S'},  // inhalation.tsv:2317
+      {"HG-203", 2, 5.6e-10, 'F', 'O'},  // organic, inhalation.tsv:1969
+      {"S-35", 5, 7e-10, 'V', 'V'},      // CS2, inhalation.tsv:66
+      {"TE-132", 1, 5.1e-09, 'V', 'V'},  // tellurium vapour, inhalation.tsv:1056 (the default)
+  };
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFileText(std::filesystem::path(TALVEN_SOURCE_DIR) / "tests" / "fixtures" /
+                                     "second-edition-nuclides.dat"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<NuclideFileLine> entries;
+  ASSERT_EQ(ParseNuclideFile(lines, &entries), NuclideFileStatus::kOk);
+  ASSERT_EQ(entries.size(), std::size(kExpected));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Expected& e = kExpected[i];
+    SCOPED_TRACE(std::string(e.name) + " record " + std::to_string(entries[i].formRecord));
+    EXPECT_EQ(Trimmed(entries[i].name), e.name);
+    // As the nuclide entry reads it: the record must be one of the name's forms.
+    const int32_t header = IndexOf(e.name)[kIdxFormHeader];
+    const int32_t count = DecodeFormHeaderRecord(RecordAt(Shipped(), Table::kTable21, header)).formCount;
+    ASSERT_GT(entries[i].formRecord, header);
+    ASSERT_LE(entries[i].formRecord - header, count);
+    EXPECT_EQ(entries[i].formRecord - header, e.place);
+    const FormRecord f = DecodeFormRecord(RecordAt(Shipped(), Table::kTable21, entries[i].formRecord));
+    ExpectFigure(f.factor, FormWithFolds(e.name, e.svPerBq), "factor");
+    EXPECT_EQ(f.inhalationClass, e.now) << "was " << e.was;
   }
 }
 
@@ -150,17 +264,37 @@ struct FormsCase {
 
 const FormsCase kForms[] = {
     {"CS-137", {{'S', 3.9e-08}, {'F', 4.6e-09}, {'M', 9.7e-09}}, "inhalation 1203-1205"},
+    // A letter of its own for each form of a name (the legend is in
+    // tables/PROVENANCE.md): V the vapour I2, C methyl iodide.
     {"I-131",
-     {{'V', 2e-08}, {'F', 7.4e-09}, {'M', 2.4e-09}, {'S', 1.6e-09}, {'V', 1.5e-08}},
-     "inhalation 1133-1137 (V: CH3I 1.5e-8, I2 2e-8)"},
+     {{'V', 2e-08}, {'F', 7.4e-09}, {'M', 2.4e-09}, {'S', 1.6e-09}, {'C', 1.5e-08}},
+     "inhalation 1133-1137 (V I2 2e-8, V CH3I 1.5e-8)"},
+    // O organically bound tritium, G hydrogen gas HT, C CH3T, V HTO.
     {"H-3",
-     {{'S', 2.6e-10}, {'F', 6.2e-12}, {'M', 4.5e-11}, {'V', 4.1e-11}, {'V', 1.8e-15},
-      {'V', 1.8e-13}, {'V', 1.8e-11}},
+     {{'S', 2.6e-10},
+      {'F', 6.2e-12},
+      {'M', 4.5e-11},
+      {'O', 4.1e-11},
+      {'G', 1.8e-15},
+      {'C', 1.8e-13},
+      {'V', 1.8e-11}},
      "inhalation 4-10 (V: OBT, HT, CH3T, HTO)"},
+    // D CO2, X CO, C CH4, V the unspecified vapour.
     {"C-14",
-     {{'S', 5.8e-09}, {'F', 2e-10}, {'M', 2e-09}, {'V', 6.2e-12}, {'V', 8e-13}, {'V', 2.9e-12},
+     {{'S', 5.8e-09},
+      {'F', 2e-10},
+      {'M', 2e-09},
+      {'D', 6.2e-12},
+      {'X', 8e-13},
+      {'C', 2.9e-12},
       {'V', 5.8e-10}},
      "inhalation 26-32 (V: CO2, CO, CH4, vapour)"},
+    // O mercury's organic type F compounds, F the inorganic ones.
+    {"HG-203", {{'V', 7e-09}, {'O', 5.6e-10}, {'F', 4.6e-10}, {'M', 2.4e-09}}, "inhalation 1969-1972"},
+    // D SO2, V CS2.
+    {"S-35",
+     {{'S', 1.9e-09}, {'F', 5.1e-11}, {'M', 1.4e-09}, {'D', 1.1e-10}, {'V', 7e-10}},
+     "inhalation 62-66"},
     {"SR-90", {{'S', 1.6e-07}, {'F', 2.4e-08}, {'M', 3.6e-08}}, "inhalation 465-467"},
     {"Y-90", {{'S', 1.5e-09}, {'M', 1.4e-09}}, "inhalation 489-490"},
     {"CO-60", {{'S', 3.1e-08}, {'F', 5.2e-09}, {'M', 1e-08}}, "inhalation 196-198"},
@@ -185,7 +319,7 @@ TEST(ShippedTables, InhalationFormsHoldEveryRowWithTheLargestFirstAsDefault) {
           DecodeFormRecord(RecordAt(Shipped(), Table::kTable21, header + 1 + static_cast<int>(k)));
       EXPECT_EQ(f.inhalationClass, c.forms[k].absorptionClass) << "form " << k + 1;
       EXPECT_EQ(f.flag, k == 0 ? '*' : ' ') << "form " << k + 1;
-      ExpectFigure(f.factor, c.forms[k].svPerBq * kMremPerCi, "form " + std::to_string(k + 1));
+      ExpectFigure(f.factor, FormWithFolds(c.name, c.forms[k].svPerBq), "form " + std::to_string(k + 1));
     }
   }
 }
@@ -333,15 +467,15 @@ std::vector<std::string> ChainOf(const std::string& name) {
   return members;
 }
 
-TEST(ShippedTables, ChainsFollowTheLargestRadioactiveBranch) {
+TEST(ShippedTables, ChainsAtTheBranchings) {
   struct ChainCase {
     const char* name;
     std::vector<std::string> members;
     const char* why;
   };
   const ChainCase kChains[] = {
-      {"CS-137", {"CS-137", "BA-137M"}, "Ba-137m 0.9469945, then stable Ba-137 (nuclides 270, 116)"},
-      {"I-131", {"I-131"}, "Xe-131m 0.0108477 is below the 0.1 threshold (nuclides 466)"},
+      {"CS-137", {"CS-137"}, "Ba-137m (153 s, 0.947) folded into Cs-137 (nuclides 270, 116)"},
+      {"I-131", {"I-131", "XE-131M"}, "the 0.0108 branch to Xe-131m, counted in full (nuclides 466)"},
       // Short-lived isomers that ENDF feeds where the coefficients count
       // them in the parent are folded in (nuclides 180, 1247, 447, 676).
       {"CD-109", {"CD-109"}, "Ag-109m (39.6 s) folded, then stable Ag-109"},
@@ -350,11 +484,6 @@ TEST(ShippedTables, ChainsFollowTheLargestRadioactiveBranch) {
       {"OS-191", {"OS-191"}, "Ir-191m (4.9 s) folded, then stable Ir-191"},
       // A noble-gas isomer is not (nuclides 830).
       {"RB-81", {"RB-81", "KR-81M", "KR-81"}, "Kr-81m (13.1 s) 0.956723, then Kr-81"},
-      // Equal branches (nuclides 655): the shorter-lived daughter (Pu-236 2.86 y over
-      // U-236 2.3E+7 y, 0.5 each).
-      {"NP-236M",
-       {"NP-236M", "PU-236", "U-232", "TH-228", "RA-224", "RN-220", "PO-216", "PB-212", "BI-212", "PO-212"},
-       "Pu-236 over U-236, then the thorium series"},
       {"H-3", {"H-3"}, "stable He-3"},
       {"C-14", {"C-14"}, "stable N-14"},
       {"KR-85", {"KR-85"}, "stable Rb-85"},
@@ -367,15 +496,79 @@ TEST(ShippedTables, ChainsFollowTheLargestRadioactiveBranch) {
       {"U-238",
        {"U-238", "TH-234", "PA-234M", "U-234", "TH-230", "RA-226", "RN-222", "PO-218", "PB-214", "BI-214",
         "PO-214", "PB-210", "BI-210", "PO-210"},
-       "Th-234 -> Pa-234m 1.0, Pa-234m -> U-234 0.9984, ..."},
+       "Th-234 -> Pa-234m 1.0, Pa-234m -> U-234 0.9984 (Pa-234, 0.0016, folded into U-238), ..."},
       {"PU-239",
        {"PU-239", "U-235M", "U-235", "TH-231", "PA-231", "AC-227", "TH-227", "RA-223", "RN-219", "PO-215",
         "PB-211", "BI-211", "TL-207"},
        "Pu-239 -> U-235m 0.9995373 (nuclides 806), the actinium series"},
+      // The thorium series: Bi-212 follows Po-212 (0.6406) with Tl-208
+      // (0.3594) folded in, so that every chain through Bi-212 counts
+      // Tl-208's gamma (nuclides 136).
+      {"TH-228", {"TH-228", "RA-224", "RN-220", "PO-216", "PB-212", "BI-212", "PO-212"}, "Th-228 to Po-212"},
+      {"BI-212", {"BI-212", "PO-212"}, "Tl-208 folded in"},
+      {"NP-236M",
+       {"NP-236M", "PU-236", "U-232", "TH-228", "RA-224", "RN-220", "PO-216", "PB-212", "BI-212", "PO-212"},
+       "Pu-236 (0.5) over U-236 (0.5): far more daughter activity grows in"},
+      // Ac-223's chain passes Fr-219 (20 ms, folded into Ac-223) so that it
+      // stays numerically sound down to Tl-207 (nuclides 2, 362).
+      {"AC-223", {"AC-223", "AT-215", "BI-211", "TL-207"}, "Fr-219 passed"},
   };
   for (const ChainCase& c : kChains) {
     EXPECT_EQ(ChainOf(c.name), c.members) << c.name << ": " << c.why;
   }
+}
+
+TEST(ShippedTables, ChainsBoundTheFullBranchedDecay) {
+  // The measure of `talven-tables branching` on the committed sources: at
+  // every geometry each name's chain gives at least 0.99 of the total dose
+  // of its full branched decay, except the two radon isotopes whose
+  // branches lead to particulates that no one chain can carry and that
+  // cannot be folded into the gas (tables/PROVENANCE.md); the thorium names
+  // keep every pathway; and the import notes list exactly the pathways
+  // below 0.99 that the measure gives.
+  TableSet set;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(CompileSources(TALVEN_SHIPPED_TABLE_SOURCES, &set, &errors));
+  BranchesSource branches;
+  const std::filesystem::path sources = TALVEN_SHIPPED_TABLE_SOURCES;
+  ASSERT_TRUE(ParseBranches(ReadFileText(sources / "BRANCHES.tbl"), &branches, &errors));
+  std::vector<BranchingResult> results;
+  ASSERT_TRUE(MeasureTableSetBranching(set, branches, &results, &errors));
+  for (const std::string& e : errors) ADD_FAILURE() << e;
+  ASSERT_EQ(results.size(), ListedNuclides(set).size());
+  const std::map<std::string, double> kBelow = {{"RN-210", 0.9598}, {"RN-211", 0.9366}};
+  for (const BranchingResult& r : results) {
+    SCOPED_TRACE(r.name);
+    const auto below = kBelow.find(r.name);
+    if (below != kBelow.end()) {
+      EXPECT_NEAR(r.Lowest(kTotalPath), below->second, 1e-4);
+    } else {
+      EXPECT_GE(r.Lowest(kTotalPath), kBranchingBound);
+    }
+    if (r.name == "TH-228" || r.name == "RA-224" || r.name == "PB-212" || r.name == "BI-212") {
+      for (int k = 0; k < kBranchingPathways; ++k) {
+        EXPECT_GE(r.Lowest(k), kBranchingBound) << BranchingPathwayName(k);
+      }
+    }
+  }
+  const std::string notes = ReadFileText(sources / "IMPORT-NOTES.md");
+  const size_t at = notes.find(std::string(kBranchingSectionHeading));
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = notes.find("\n## ", at + 1);
+  EXPECT_EQ(notes.substr(at, end - at), BranchingNotes(results));
+}
+
+TEST(ShippedTables, TheBranchingCommandMeasuresTheCommittedSources) {
+  // One line per name with its lowest ratios; the names below 0.99 marked
+  // and named again in the summary.
+  std::string out, err;
+  EXPECT_EQ(RunTablesTool({"branching", TALVEN_SHIPPED_TABLE_SOURCES}, &out, &err), 0) << err;
+  EXPECT_NE(out.find("\nBI-212 "), std::string::npos) << out.substr(0, 2000);
+  const size_t radon = out.find("\nRN-211 ");
+  ASSERT_NE(radon, std::string::npos);
+  EXPECT_NE(out.substr(radon, out.find('\n', radon + 1) - radon).find("below 0.99"), std::string::npos);
+  EXPECT_NE(out.find("Total below 0.99: RN-210 0.9598 (G2), RN-211 0.9366 (G1)"), std::string::npos)
+      << out.substr(out.size() - 3000);
 }
 
 TEST(ShippedTables, LevelFourParametersAreDeliveredUnmodified) {
@@ -519,8 +712,12 @@ TEST(ShippedTables, ImportReproducesTheCommittedSources) {
   if (!std::filesystem::exists(refdata / "decay-endf" / "nuclides.tsv")) {
     GTEST_SKIP() << "no reference figures at " << refdata;
   }
+  // The import keeps the form records of the TABLE21.tbl it finds.
   TempDir dir;
   std::string err;
+  std::filesystem::create_directories(dir / "src");
+  std::filesystem::copy_file(std::filesystem::path(TALVEN_SHIPPED_TABLE_SOURCES) / "TABLE21.tbl",
+                             std::filesystem::path(dir / "src") / "TABLE21.tbl");
   ASSERT_TRUE(ImportReferenceData(refdata.string(), dir / "src", DecaySource::kEndf, &err)) << err;
   std::string summary;
   std::vector<std::string> errors;
@@ -533,6 +730,7 @@ TEST(ShippedTables, ImportReproducesTheCommittedSources) {
               ReadFileText(shipped / (stem + ".tbl")))
         << stem << ".tbl differs from a fresh import and derivation";
   }
+  EXPECT_EQ(ReadFileText(dir.path() / "src" / "BRANCHES.tbl"), ReadFileText(shipped / "BRANCHES.tbl"));
   EXPECT_EQ(ReadFileText(dir.path() / "src" / "IMPORT-NOTES.md"),
             ReadFileText(shipped / "IMPORT-NOTES.md"));
   // The shipped set holds no decay data under a restrictive licence.

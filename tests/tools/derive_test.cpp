@@ -263,6 +263,61 @@ TEST(Derive, BoundingFactorsOfTheShippedSetAreTheLargestAlongTheTravelTimes) {
   }
 }
 
+TEST(Derive, TheMaximumOverTheTravelTimesIsFoundForEveryNameToOnePartIn10000) {
+  // For every name with Level 2 and 3 records, the bounding factors
+  // against the model on a grid two and a half times as fine as the
+  // derivation's and offset from it (25 times per decade from a hundredth
+  // of the chain's shortest half-life, and 400 equal steps), so that a
+  // peak of a sub-second daughter (RN-217 -> PO-213, 3.7 microseconds) is
+  // seen: no grid time gives more than 1E-4 above the bounding factor.
+  TableSet set;
+  std::string err;
+  ASSERT_TRUE(LoadTableSet(TALVEN_SHIPPED_TABLES, &set, &err)) << err;
+  int names = 0, above = 0;
+  std::string first;
+  for (const ListedNuclide& n : ListedNuclides(set)) {
+    if (!n.hasIndex || n.index[kIdxTable2] == 0) continue;
+    ++names;
+    BoundingFactors bounding;
+    NuclideModel model;
+    ASSERT_TRUE(DeriveBoundingFactors(set, n, &bounding, &err)) << err;
+    ASSERT_TRUE(ReadNuclideModel(set, n, &model, &err)) << err;
+    double shortest = HUGE_VAL;
+    for (const PathwayMember& m : model.pathway) shortest = std::min(shortest, m.halfLife);
+    auto times = [shortest](double tMax) {
+      std::vector<double> t;
+      for (int k = 0; k <= 400; ++k) t.push_back(tMax * k / 400);
+      for (double x = 0.01 * shortest * std::pow(10.0, 0.02); x < tMax; x *= std::pow(10.0, 0.04))
+        t.push_back(x);
+      return t;
+    };
+    const ScreeningFactors& b = bounding.factors;
+    auto over = [&](const char* what, double value, float bound, double t) {
+      if (value <= bound * (1 + 1e-4)) return;
+      if (above++ == 0) {
+        first = Trimmed(n.name) + " " + what + " at " + std::to_string(t) +
+                " days: " + std::to_string(value) + " over " + std::to_string(bound);
+      }
+    };
+    for (double t : times(MaxReceptorTravelDays())) {
+      ReceptorInput r = kUnitConcentrationReceptor;
+      r.travelTime = static_cast<float>(t);
+      const ReceptorDoses d =
+          ReceptorPathwayDoses(model.pathway, model.pathway[0].inhalationFactor, r, model.p);
+      over("receptor", d.immersion + d.inhalation + d.ground, b.level3, t);
+    }
+    for (double t : times(MaxFarmTravelDays())) {
+      FarmInputs farms = kUnitConcentrationFarms;
+      farms.vegetables.travelTime = farms.milk.travelTime = farms.meat.travelTime = static_cast<float>(t);
+      const IngestionDoses d = IngestionDoseByFood(model.food, 0.0f, farms, model.p);
+      over("vegetables", d.vegetables, b.vegetable, t);
+      over("milk and meat", d.milk + d.meat, b.milkMeat, t);
+    }
+  }
+  EXPECT_GT(names, 700);
+  EXPECT_EQ(above, 0) << first;
+}
+
 TEST(Derive, RegulationFloorByHand) {
   // k = max(1, (10 / C) / TABLE2) multiplies all four factors.
   struct Case {

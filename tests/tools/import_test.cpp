@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "data/table_layouts.h"
+#include "physics/level4_parameters.h"
 #include "tests/tools/tables_test_util.h"
+#include "tools/tables/branching.h"
 #include "tools/tables/import_dataset.h"
 #include "tools/tables/import_refdata.h"
 #include "tools/tables/import_tsv.h"
+#include "tools/tables/import_writer.h"
 
 namespace talven {
 namespace {
@@ -135,6 +139,7 @@ RefData MadeUpFigures() {
   d.elements["I"] = Element("I", 53, 0.04, 0.003, 9e-3, 4e-2);
   d.elements["XE"] = Element("Xe", 54, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   d.elements["SR"] = Element("Sr", 38, 3.0, 1.6, 3e-3, 8e-3);
+  d.elements["Y"] = Element("Y", 39, 0.01, 0.015, 2e-5, 1e-3);
   d.elements["N"] = Element("N", 7, 0.05, 0.05, 2e-2, 7e-2);
   d.concentrationLimits["I-131"] = {"I-131", 2e-13, 1};
   d.possessionLimits["I-131"] = {"I-131", 6.7e-3, 6.7, 6.7e3, 1};
@@ -176,24 +181,26 @@ TEST(ImportRules, NamesChainsAndIndexNumbers) {
   ImportedDataset d;
   std::string err;
   ASSERT_TRUE(BuildDataset(MadeUpFigures(), &d, &err)) << err;
-  // Complete nuclides, N-13, and BA-137M as CS-137's chain member; not
-  // Y-90 (only external data, and SR-90's chain ends before it).
+  // Complete nuclides, N-13, and every radioactive nuclide their decay
+  // reaches: BA-137M, XE-131M, and Y-90 (external data only).
   std::vector<std::string> names;
   for (const ImportedNuclide& n : d.nuclides) names.push_back(n.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"N-13", "SR-90", "I-131", "XE-131M", "CS-137",
-                                              "BA-137M"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"N-13", "SR-90", "Y-90", "I-131", "XE-131M", "CS-137", "BA-137M"}));
   struct Case {
     const char* name;
     std::vector<std::string> chain;
     int generalUse, level23, lowerLevels;
   };
   const Case cases[] = {
-      {"CS-137", {"CS-137", "BA-137M"}, 1, 1, 0},  // no Level 1 limits
-      {"BA-137M", {"BA-137M"}, 0, 0, 0},          // partial: chain member only
-      {"I-131", {"I-131"}, 1, 1, 1},              // branch 0.05 < 0.1
-      {"XE-131M", {"XE-131M"}, 1, 1, 1},          // noble gas: complete
-      {"SR-90", {"SR-90"}, 1, 1, 0},              // Y-90's half-life equals SR-90's
-      {"N-13", {"N-13"}, 0, 0, 0},
+      // Ba-137m (2.6 minutes under 30 years, branch 0.3) is folded into
+      // CS-137: following it would count it as all of CS-137's decays.
+      {"CS-137", {"CS-137"}, 1, 1, 0},    // no Level 1 limits
+      {"BA-137M", {"BA-137M"}, 0, 0, 0},  // partial: a decay product only
+      {"I-131", {"I-131"}, 1, 1, 1},      // Xe-131m (0.05) adds little and lives longer
+      {"XE-131M", {"XE-131M"}, 1, 1, 1},  // noble gas: complete
+      {"SR-90", {"SR-90"}, 1, 1, 0},      // Y-90's half-life equals SR-90's
+      {"Y-90", {"Y-90"}, 0, 0, 0},       {"N-13", {"N-13"}, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const ImportedNuclide* n = Find(d, c.name);
@@ -204,12 +211,28 @@ TEST(ImportRules, NamesChainsAndIndexNumbers) {
     EXPECT_EQ(n->index[kIdxTable2] != 0, c.level23 == 1) << c.name;
     EXPECT_EQ(n->index[kIdxLowerLevels], c.lowerLevels) << c.name;
   }
-  EXPECT_NE(Find(d, "SR-90")->chain.end.find("before Y-90"), std::string::npos);
-  EXPECT_NE(Find(d, "I-131")->chain.end.find("below 0.1"), std::string::npos);
-  // Record numbers: positions for the one-per-name tables; headers in order.
+  EXPECT_FALSE(Find(d, "BA-137M")->chainMember);
+  // The fold: Ba-137m's factors, weighted by the branch times its activity
+  // in equilibrium with Cs-137, lambda_Ba / (lambda_Ba - lambda_Cs).
   const ImportedNuclide& cs = *Find(d, "CS-137");
-  EXPECT_EQ(cs.index[kIdxHalfLife], 5);
-  EXPECT_EQ(cs.index[kIdxTable22], 5);
+  ASSERT_EQ(cs.folds.size(), 1u);
+  EXPECT_EQ(cs.folds[0].member, "BA-137M");
+  const double weight = 0.3 * (1 / 0.0018) / (1 / 0.0018 - 1 / 11000.0);
+  EXPECT_NEAR(cs.folds[0].weight, weight, 1e-6 * weight);
+  const ImportedNuclide& ba = *Find(d, "BA-137M");
+  EXPECT_FLOAT_EQ(cs.immersion, static_cast<float>(cs.ownImmersion + cs.folds[0].weight * ba.immersion));
+  EXPECT_FLOAT_EQ(cs.ground, static_cast<float>(cs.ownGround + cs.folds[0].weight * ba.ground));
+  EXPECT_EQ(cs.forms[0].factor, cs.forms[0].ownFactor);  // Ba-137m has no inhalation coefficient
+  // BRANCHES.tbl: every radioactive branch between listed names, then the fold.
+  ASSERT_EQ(d.branches.branches.size(), 3u);
+  EXPECT_EQ(d.branches.branches[0].parent, "SR-90");
+  EXPECT_EQ(d.branches.branches[1].parent, "I-131");
+  EXPECT_EQ(d.branches.branches[2].daughter, "BA-137M");
+  ASSERT_EQ(d.branches.folds.size(), 1u);
+  EXPECT_EQ(d.branches.folds[0].feeder, "CS-137");
+  // Record numbers: positions for the one-per-name tables; headers in order.
+  EXPECT_EQ(cs.index[kIdxHalfLife], 6);
+  EXPECT_EQ(cs.index[kIdxTable22], 6);
   const ImportedNuclide& first = d.nuclides[0];
   EXPECT_EQ(first.index[kIdxFormHeader], 1);
   EXPECT_EQ(first.index[kIdxChain], 1);
@@ -228,7 +251,7 @@ TEST(ImportRules, FormsIngestionAndExternalFactors) {
   EXPECT_FALSE(cs.forms[1].isDefault);
   EXPECT_EQ(cs.forms[2].absorptionClass, 'M');
   EXPECT_FLOAT_EQ(cs.forms[0].factor, static_cast<float>(4e-8 * 3.7e15));
-  EXPECT_FLOAT_EQ(cs.immersion, static_cast<float>(4e-16 * 1e5 * 3.7e10 * 365.25 * 86400));
+  EXPECT_FLOAT_EQ(cs.ownImmersion, static_cast<float>(4e-16 * 1e5 * 3.7e10 * 365.25 * 86400));
   EXPECT_FLOAT_EQ(cs.halfLifeYears, static_cast<float>(11000.0 / 365.0));
   const ImportedNuclide& iodine = *Find(d, "I-131");
   EXPECT_EQ(iodine.forms[0].absorptionClass, 'V');
@@ -358,21 +381,198 @@ TEST(ImportRules, ShortLivedIsomersFedByEndfDataAreFoldedIntoTheirParent) {
   }
 }
 
-TEST(ImportRules, EqualBranchesFollowTheShorterLivedDaughterInAnyOrder) {
-  for (bool iodineFirst : {true, false}) {
-    RefData d = MadeUpFigures();
-    std::vector<DecayBranch> branches = {{"TE-131", 0.5, "radioactive", "IT"},
-                                         {"I-131", 0.5, "radioactive", "beta-"}};
-    if (iodineFirst) std::swap(branches[0], branches[1]);
-    AddComplete(&d, Nuclide("TE-131M", "Te", 52, 131, 1.39, branches));
-    AddComplete(&d, Nuclide("TE-131", "Te", 52, 131, 25.0 / 1440, {{"I-131", 1.0, "radioactive", "beta-"}}));
-    ImportedDataset dataset;
-    std::string err;
-    ASSERT_TRUE(BuildDataset(d, &dataset, &err)) << err;
-    const ImportedNuclide& n = *Find(dataset, "TE-131M");
-    EXPECT_EQ(n.chain.members, (std::vector<std::string>{"TE-131M", "TE-131", "I-131"})) << iodineFirst;
-    EXPECT_EQ(n.chain.ties, std::vector<std::string>{"TE-131M: TE-131 over I-131 (0.5 each)"}) << iodineFirst;
+// The measure of a dataset's chains against their full branched decay.
+std::vector<BranchingResult> Measured(const ImportedDataset& d) {
+  ModelMembers stored;
+  std::map<std::string, const ImportedTransfer*> transfer;
+  for (const ImportedTransfer& t : d.elements) transfer[t.symbol] = &t;
+  std::map<std::string, std::vector<std::string>> chains;
+  for (const ImportedNuclide& n : d.nuclides) {
+    const ImportedTransfer& t = *transfer.at(n.element);
+    const std::string padded = PadName(n.name);
+    const double halfLife = static_cast<double>(n.halfLifeYears) * 365.0;
+    stored[n.name] = {{padded, halfLife, n.immersion, n.forms[0].factor, n.ground},
+                      {padded, halfLife, t.vegetable, t.forage, t.milk, t.meat, n.ingestion}};
+    chains[n.name] = n.chain.members;
   }
+  std::array<float, kParameterCount> values{};
+  for (int k = 0; k < kParameterCount; ++k)
+    values[static_cast<size_t>(k)] = d.parameters[static_cast<size_t>(k)].value;
+  const Level4Parameters p = Level4ParametersFromRecord(values);
+  const ModelMembers own = WithoutFolds(stored, d.branches.folds);
+  const BranchMap branches = BranchesByParent(d.branches.branches);
+  std::vector<BranchingResult> results;
+  for (const ImportedNuclide& n : d.nuclides) {
+    DecayNetwork network;
+    std::string err;
+    EXPECT_TRUE(BuildNetwork(n.name, branches, &network, &err)) << err;
+    results.push_back(CompareDoses(n.name, ChainDosesAtGeometries(chains.at(n.name), stored, p),
+                                   NetworkDosesAtGeometries(network, own, p)));
+  }
+  return results;
+}
+
+// A thorium-like series: a long-lived parent PB-212 (10.6 h) -> BI-212
+// (61 min) -> TL-208 (3 min, 0.36, a strong gamma) or PO-212 (0.64,
+// almost nothing); and a branching whose small branch carries the dose
+// and lives too long to be folded: TE-127M-like.
+RefData FiguresWithBranchings(bool swapped) {
+  RefData d = MadeUpFigures();
+  std::vector<DecayBranch> bismuth = {{"TL-208", 0.36, "radioactive", "alpha"},
+                                      {"PO-212", 0.64, "radioactive", "beta-"}};
+  std::vector<DecayBranch> antimony = {{"TE-127", 0.85, "radioactive", "beta-"},
+                                       {"TE-127M", 0.15, "radioactive", "beta-"}};
+  if (swapped) {
+    std::swap(bismuth[0], bismuth[1]);
+    std::swap(antimony[0], antimony[1]);
+  }
+  AddComplete(&d, Nuclide("PB-212", "Pb", 82, 212, 10.64 / 24, {{"BI-212", 1.0, "radioactive", "beta-"}}));
+  AddComplete(&d, Nuclide("BI-212", "Bi", 83, 212, 60.55 / 1440, bismuth));
+  AddMember(&d, Nuclide("TL-208", "Tl", 81, 208, 3.053 / 1440, {{"PB-208", 1.0, "stable", "beta-"}}));
+  External(&d, "TL-208", 1.7e-13, 2e-15);
+  AddMember(&d,
+            Nuclide("PO-212", "Po", 84, 212, 3e-7 / kSecondsPerDay, {{"PB-208", 1.0, "stable", "alpha"}}));
+  External(&d, "PO-212", 1e-19, 1e-21);
+  AddComplete(&d, Nuclide("SB-127", "Sb", 51, 127, 3.85, antimony));
+  AddComplete(&d, Nuclide("TE-127", "Te", 52, 127, 9.35 / 24, {{"I-127", 1.0, "stable", "beta-"}}));
+  AddComplete(&d, Nuclide("TE-127M", "Te", 52, 127, 106, {{"TE-127", 1.0, "radioactive", "IT"}}));
+  d.ingestion["TE-127M"][0].svPerBq = 1e-6;  // the dose of the small branch, by ingestion
+  d.ground["TE-127M"].si = 1e-14;            // and on the ground
+  return d;
+}
+
+TEST(ImportRules, ChainsBoundTheFullBranchedDecayAtEveryBranching) {
+  ImportedDataset d;
+  std::string err;
+  ASSERT_TRUE(BuildDataset(FiguresWithBranchings(false), &d, &err)) << err;
+  for (const BranchingResult& r : Measured(d)) {
+    SCOPED_TRACE(r.name);
+    EXPECT_GE(r.Lowest(kTotalPath), kBranchingBound);
+  }
+  // TL-208 lives shorter than BI-212: folded, with its activity in
+  // equilibrium, 0.36 x lambda_Tl / (lambda_Tl - lambda_Bi); the chain
+  // follows the other branch. PB-212's chain passes BI-212, whose factors
+  // hold TL-208 already: it folds nothing more.
+  const ImportedNuclide& bi = *Find(d, "BI-212");
+  EXPECT_EQ(bi.chain.members, (std::vector<std::string>{"BI-212", "PO-212"}));
+  ASSERT_EQ(bi.folds.size(), 1u);
+  EXPECT_EQ(bi.folds[0].member, "TL-208");
+  const double weight = 0.36 * (1 / 3.053) / (1 / 3.053 - 1 / 60.55);
+  EXPECT_NEAR(bi.folds[0].weight, weight, 1e-6 * weight);
+  const ImportedNuclide& pb = *Find(d, "PB-212");
+  EXPECT_EQ(pb.chain.members, (std::vector<std::string>{"PB-212", "BI-212", "PO-212"}));
+  EXPECT_TRUE(pb.folds.empty());
+  // Every pathway of the thorium-like names keeps the bound, the ground
+  // dose of TL-208 included.
+  for (const BranchingResult& r : Measured(d)) {
+    if (r.name != "PB-212" && r.name != "BI-212") continue;
+    for (int k = 0; k < kBranchingPathways; ++k) {
+      EXPECT_GE(r.Lowest(k), kBranchingBound) << r.name << " " << BranchingPathwayName(k);
+    }
+  }
+  // SB-127: the small branch to the long-lived TE-127M carries the dose
+  // and cannot be folded (it outlives SB-127): the chain follows it.
+  EXPECT_EQ(Find(d, "SB-127")->chain.members, (std::vector<std::string>{"SB-127", "TE-127M", "TE-127"}));
+  EXPECT_EQ(Find(d, "SB-127")->chain.followed, "TE-127M");
+}
+
+TEST(ImportRules, ChainsDoNotDependOnTheOrderOfTheBranches) {
+  ImportedDataset a, b;
+  std::string err;
+  ASSERT_TRUE(BuildDataset(FiguresWithBranchings(false), &a, &err)) << err;
+  ASSERT_TRUE(BuildDataset(FiguresWithBranchings(true), &b, &err)) << err;
+  ASSERT_EQ(a.nuclides.size(), b.nuclides.size());
+  for (size_t i = 0; i < a.nuclides.size(); ++i) {
+    EXPECT_EQ(a.nuclides[i].chain.members, b.nuclides[i].chain.members) << a.nuclides[i].name;
+    EXPECT_EQ(a.nuclides[i].folds.size(), b.nuclides[i].folds.size()) << a.nuclides[i].name;
+  }
+}
+
+TEST(ImportRules, FormsKeepTheRecordsOfAPreviousLayout) {
+  ImportedDataset first;
+  std::string err;
+  ASSERT_TRUE(BuildDataset(MadeUpFigures(), &first, &err)) << err;
+  const std::string text = WriteDatasetSource(first, Table::kTable21);
+  FormLayout layout;
+  ASSERT_TRUE(ReadFormLayout(text, &layout, &err)) << err;
+  EXPECT_EQ(layout.size(), first.nuclides.size());
+  // New names (the branchings) sort in among the old ones; every old name
+  // keeps its form records, and the new ones follow at the end.
+  ImportedDataset second;
+  ASSERT_TRUE(BuildDataset(FiguresWithBranchings(false), &second, &err, &layout)) << err;
+  int32_t end = 0;
+  for (const auto& [name, place] : layout) end = std::max(end, place.header + place.count);
+  int32_t next = end + 1;
+  for (const ImportedNuclide& n : second.nuclides) {
+    const auto old = layout.find(n.name);
+    if (old != layout.end()) {
+      EXPECT_EQ(n.index[kIdxFormHeader], old->second.header) << n.name;
+      continue;
+    }
+    EXPECT_EQ(n.index[kIdxFormHeader], next) << n.name;
+    next += 1 + static_cast<int32_t>(n.forms.size());
+  }
+  const std::string written = WriteDatasetSource(second, Table::kTable21);
+  EXPECT_EQ(written.substr(0, written.find(" forms PB-212")).size() > text.size() - 200, true);
+  FormLayout again;
+  ASSERT_TRUE(ReadFormLayout(written, &again, &err)) << err;
+  for (const auto& [name, place] : layout) EXPECT_EQ(again.at(name).header, place.header) << name;
+  // A layout that cannot be kept: a name no longer listed, or another
+  // number of forms.
+  FormLayout gone = layout;
+  gone["XX-1"] = {end + 1, 1};
+  EXPECT_FALSE(BuildDataset(FiguresWithBranchings(false), &second, &err, &gone));
+  EXPECT_NE(err.find("XX-1"), std::string::npos) << err;
+  FormLayout changed = layout;
+  changed.at("CS-137").count = 2;
+  EXPECT_FALSE(BuildDataset(FiguresWithBranchings(false), &second, &err, &changed));
+  EXPECT_NE(err.find("CS-137 has 2 forms"), std::string::npos) << err;
+  // A source whose headers do not follow one another is no layout.
+  EXPECT_FALSE(ReadFormLayout("1 forms A-1 1\n2 form 1 F *\n3 form 1 M \"\"\n4 forms B-2 1\n", &again, &err));
+}
+
+TEST(ImportRules, EachFormOfANameHasAClassLetterOfItsOwn) {
+  RefData d = MadeUpFigures();
+  auto form = [](char cls, const char* text, double sv) {
+    InhalationRow row;
+    row.absorptionClass = cls;
+    row.form = text;
+    row.svPerBq = sv;
+    return row;
+  };
+  AddComplete(&d, Nuclide("H-3", "H", 1, 3, 4500, {{"HE-3", 1.0, "stable", "beta-"}}));
+  d.inhalation["H-3"] = {form('F', "tritiated compounds (particulate)", 6.2e-12),
+                         form('M', "tritiated compounds (particulate)", 4.5e-11),
+                         form('S', "tritiated compounds (particulate)", 2.6e-10),
+                         form('V', "OBT", 4.1e-11),
+                         form('V', "HT", 1.8e-15),
+                         form('V', "CH3T", 1.8e-13),
+                         form('V', "HTO", 1.8e-11)};
+  AddComplete(&d, Nuclide("C-14", "C", 6, 14, 2.09e6, {{"N-14", 1.0, "stable", "beta-"}}));
+  d.inhalation["C-14"] = {form('F', "", 2e-10),        form('M', "", 2e-9),    form('S', "", 5.8e-9),
+                          form('V', "CO2", 6.2e-12),   form('V', "CO", 8e-13), form('V', "CH4", 2.9e-12),
+                          form('V', "vapour", 5.8e-10)};
+  AddComplete(&d, Nuclide("HG-203", "Hg", 80, 203, 46.6, {{"TL-203", 1.0, "stable", "beta-"}}));
+  d.inhalation["HG-203"] = {form('F', "organic", 5.6e-10), form('F', "inorganic", 4.6e-10),
+                            form('M', "inorganic", 2.4e-9), form('V', "vapour (mercury vapour)", 7e-9)};
+  d.inhalation["I-131"] = {form('F', "", 7.4e-9), form('V', "I2", 2e-8), form('V', "CH3I", 1.5e-8)};
+  ImportedDataset dataset;
+  std::string err;
+  ASSERT_TRUE(BuildDataset(d, &dataset, &err)) << err;
+  auto letters = [&](const char* name) {
+    std::string out;
+    for (const ImportedForm& f : Find(dataset, name)->forms) out += f.absorptionClass;
+    return out;
+  };
+  // The default (largest) first, then in source order.
+  EXPECT_EQ(letters("H-3"), "SFMOGCV");
+  EXPECT_EQ(letters("C-14"), "SFMDXCV");
+  EXPECT_EQ(letters("HG-203"), "VOFM");
+  EXPECT_EQ(letters("I-131"), "VFC");
+  // Two forms that would share a letter are refused.
+  d.inhalation["I-131"].push_back(form('V', "vapour", 1e-9));
+  EXPECT_FALSE(BuildDataset(d, &dataset, &err));
+  EXPECT_NE(err.find("I-131: two inhalation forms would have the class letter V"), std::string::npos) << err;
 }
 
 TEST(ImportRules, DoseCoefficientsWithoutDecayDataAreListedNotImported) {

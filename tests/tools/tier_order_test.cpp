@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,17 +52,23 @@ namespace {
 // tall stack rises by its momentum only.
 constexpr float kDensity55F = 39.69f / (55.0f + 459.67f) * 453.59237f / 0.028316847f;
 
-// The stacks of the grid, all on a building 10 m high whose smaller side is
-// 20 m, with an inside diameter of 1 m and 2 m3/s (2.5 m/s at the exit).
+// The stacks of the grid. The first six stand on a building 10 m high
+// whose smaller side is 20 m; the others are building-wake and
+// same-building releases (at 1.2 building heights) on large buildings,
+// inside the dialogues' normal ranges (up to 50 m high and 100 m wide) and
+// beyond them (up to 100 m high and 150 m wide). All have an inside
+// diameter of 1 m and 2 m3/s (2.5 m/s at the exit).
 struct Stack {
-  const char* what;
+  std::string what;
   PlumeSource source;
+  bool large = false;  // one of the large buildings
+  bool normal = true;  // the building inside the normal ranges
 };
-PlumeSource Source(float height, int sameBuilding) {
+PlumeSource Source(float height, int sameBuilding, float buildingHeight = 10.0f, float smaller = 20.0f) {
   PlumeSource s;
   s.releaseHeight = height;
-  s.buildingHeight = 10.0f;
-  s.smallerBuildingDimension = 20.0f;
+  s.buildingHeight = buildingHeight;
+  s.smallerBuildingDimension = smaller;
   s.stackDiameter = 1.0f;
   s.flowRate = 2.0f;
   s.airDensity = kDensity55F;
@@ -68,18 +76,48 @@ PlumeSource Source(float height, int sameBuilding) {
   s.sameBuilding = sameBuilding;
   return s;
 }
+struct LargeBuilding {
+  float height, smaller;  // [m]
+};
+const LargeBuilding kLargeBuildings[] = {{10, 100}, {25, 60},  {50, 50},   {50, 100},    // normal ranges
+                                         {10, 150}, {50, 150}, {100, 100}, {100, 150}};  // beyond
 const std::vector<Stack>& Stacks() {
-  static const std::vector<Stack> stacks = {
-      {"tall 30 m", Source(30.0f, 0)},          {"tall 60 m", Source(60.0f, 0)},
-      {"tall 100 m", Source(100.0f, 0)},        {"wake 15 m", Source(15.0f, 0)},
-      {"same building 15 m", Source(15.0f, 1)}, {"ground level", Source(0.0f, 0)},
-  };
+  static const std::vector<Stack> stacks = [] {
+    std::vector<Stack> list = {
+        {"tall 30 m", Source(30.0f, 0)},          {"tall 60 m", Source(60.0f, 0)},
+        {"tall 100 m", Source(100.0f, 0)},        {"wake 15 m", Source(15.0f, 0)},
+        {"same building 15 m", Source(15.0f, 1)}, {"ground level", Source(0.0f, 0)},
+    };
+    for (const LargeBuilding& b : kLargeBuildings) {
+      char name[64];
+      const bool normal = b.height <= 50 && b.smaller <= 100;
+      for (int same : {0, 1}) {
+        std::snprintf(name, sizeof name, "%s, building %g x %g m", same ? "same building" : "wake", b.height,
+                      b.smaller);
+        list.push_back({name, Source(1.2f * b.height, same, b.height, b.smaller), true, normal});
+      }
+    }
+    return list;
+  }();
   return stacks;
 }
 const float kReceptorDistances[] = {3, 10, 30, 50, 100, 200, 350, 500};  // [m]
 const float kFarmDistances[] = {0, 100, 300, 1000, 5000};                // [m], 0 = at home
 const float kWindSpeeds[] = {1.3f, 2.0f, 4.0f, 8.0f};                    // [m/s]
 constexpr float kTowardPoint = 0.25f;
+
+// The receptor distances of a stack: the grid's, and for a large building
+// also just inside its near wake, 2.5 sqrt(hb Lmin), where the wake
+// concentration a farm at home gets at Level 4 is the largest against the
+// same-building concentration Level 3 takes.
+std::vector<float> ReceptorDistances(const Stack& stack) {
+  std::vector<float> distances(std::begin(kReceptorDistances), std::end(kReceptorDistances));
+  if (stack.large) {
+    distances.push_back(0.999f * 2.5f *
+                        std::sqrt(stack.source.buildingHeight * stack.source.smallerBuildingDimension));
+  }
+  return distances;
+}
 
 float TravelDays(float distance, float u) { return distance / u / 86400.0f; }
 float WashoutFactor(float distance, float u) { return kTowardPoint / (u * distance); }
@@ -118,7 +156,7 @@ std::vector<Facility> Grid(const Level4Parameters& p, TravelTimes* times) {
   for (const Stack& stack : Stacks()) {
     PlumeSource farmSource = stack.source;
     farmSource.sameBuilding = 0;
-    for (float x : kReceptorDistances) {
+    for (float x : ReceptorDistances(stack)) {
       for (float u : kWindSpeeds) {
         for (float veg : kFarmDistances) {
           for (float mm : kFarmDistances) {
@@ -264,7 +302,7 @@ std::vector<Screened> Names(Factors which) {
 std::string Describe(const Facility& f) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "%s, receptor %g m, vegetables %s%g m, milk/meat %s%g m, wind %g m/s",
-                f.stack->what, f.x, f.vegetableFarm == 0 ? "at home " : "",
+                f.stack->what.c_str(), f.x, f.vegetableFarm == 0 ? "at home " : "",
                 f.vegetableFarm == 0 ? f.x : f.vegetableFarm, f.milkMeatFarm == 0 ? "at home " : "",
                 f.milkMeatFarm == 0 ? f.x : f.milkMeatFarm, f.u);
   return buf;
@@ -298,7 +336,24 @@ struct Measured {
   Tally all;
   std::map<std::string, Tally> byStack;
   std::map<std::pair<std::string, float>, Tally> byDistance;
+  // Level 4 without washout against Level 3 on the large buildings: inside
+  // the normal ranges or beyond, with a farm at home or without.
+  std::map<std::string, Tally> dry;
+  std::map<std::string, std::set<std::string>> namesAbove, namesAbove11;  // of dry, by group
+  std::map<std::string, Tally> dryByStack;
 };
+
+// The most Level 4 without washout can exceed Level 3 on a building-affected
+// release: a farm at home takes, at Level 4, the building-wake
+// concentration at the receptor's distance, f / (3.14 U min(hb, Lmin)) in
+// the near wake, where Level 3 takes the same-building concentration
+// 30 / (x^2 U) for home-grown food; at the near wake's edge, x = 2.5
+// sqrt(hb Lmin), the ratio of the two is 0.25 x 6.25 / (3.14 x 30) x
+// max(hb, Lmin) = 0.0166 max(hb, Lmin), and closer in it is smaller. The
+// receptor's own Level 4 factor never exceeds Level 3's.
+double WakeExcess(const PlumeSource& s) {
+  return std::max(1.0, 0.25 * 6.25 / (3.14 * 30.0) * std::max(s.buildingHeight, s.smallerBuildingDimension));
+}
 
 // Checks the two orders for every name and facility; returns the measure
 // of Level 4 with washout against Level 3.
@@ -316,12 +371,26 @@ Measured CheckTiers(const std::vector<Screened>& names) {
         ADD_FAILURE() << u.name << ", " << Describe(f) << ": Level 2 " << l.level2 << " below Level 3 "
                       << l.level3;
       }
-      if (l.level3 < l.level4Dry * (1 - kTolerance) && failures++ < 20) {
-        ADD_FAILURE() << u.name << ", " << Describe(f) << ": Level 3 " << l.level3
-                      << " below Level 4 without washout " << l.level4Dry;
+      const std::string where = u.name + ", " + Describe(f);
+      const double excess = f.stack->large ? WakeExcess(f.stack->source) : 1.0;
+      if (l.level3 * excess < l.level4Dry * (1 - kTolerance) && failures++ < 20) {
+        ADD_FAILURE() << u.name << ", " << Describe(f) << ": Level 3 " << l.level3 << " (x " << excess
+                      << ") below Level 4 without washout " << l.level4Dry;
+      }
+      if (f.stack->large) {
+        const double dry = l.level4Dry / l.level3;
+        const float edge =
+            2.5f * std::sqrt(f.stack->source.buildingHeight * f.stack->source.smallerBuildingDimension);
+        const bool inWake = (f.vegetableFarm == 0 ? f.x : f.vegetableFarm) <= edge ||
+                            (f.milkMeatFarm == 0 ? f.x : f.milkMeatFarm) <= edge;
+        const std::string group = std::string(f.stack->normal ? "normal ranges" : "beyond") +
+                                  (inWake ? ", a farm in the near wake" : ", no farm in the near wake");
+        measured.dry[group].Count(dry, where);
+        if (dry > 1 + kTolerance) measured.namesAbove[group].insert(u.name);
+        if (dry > 1.1) measured.namesAbove11[group].insert(u.name);
+        measured.dryByStack[f.stack->what].Count(dry, where);
       }
       const double ratio = l.level4 / l.level3;
-      const std::string where = u.name + ", " + Describe(f);
       measured.all.Count(ratio, where);
       measured.byStack[f.stack->what].Count(ratio, where);
       measured.byDistance[{f.stack->what, f.x}].Count(ratio, where);
@@ -386,12 +455,21 @@ TEST(TierOrder, ShippedFactorsKeepTheLevelsInOrder) {
   // per cent except for tall stacks, where the washout deposition grows as
   // 1 / distance whatever the air concentration at the ground.
   for (const auto& [what, t] : m.byStack) {
-    if (what.rfind("tall", 0) == 0) continue;
+    if (what.rfind("tall", 0) == 0 || what.find("building ") != std::string::npos) continue;
     EXPECT_LT(t.largest, 1.05) << what << ": " << t.where;
+  }
+  // Without washout, on the large buildings, Level 4 exceeds Level 3 only
+  // with a farm (at home or away) inside the building's near wake, by at
+  // most the wake excess (checked above): up to 0.0166 x 100 = 1.66 inside
+  // the normal ranges, 2.49 beyond.
+  for (const auto& [what, t] : m.dry) {
+    if (what.find("no farm") != std::string::npos) {
+      EXPECT_EQ(t.above, 0) << what << ": " << t.where;
+    }
   }
 
   auto line = [](const std::string& what, const Tally& t) {
-    std::printf("[ tiers    ] %-26s %8ld %7.2f %% %7.2f %% %7.2f %% %7.2f %%  %8.3g  %s\n", what.c_str(),
+    std::printf("[ tiers    ] %-40s %8ld %7.2f %% %7.2f %% %7.2f %% %7.2f %%  %8.3g  %s\n", what.c_str(),
                 t.cases, 100.0 * t.above / t.cases, 100.0 * t.above11 / t.cases, 100.0 * t.above2 / t.cases,
                 100.0 * t.above10 / t.cases, t.largest, t.where.c_str());
   };
@@ -402,10 +480,25 @@ TEST(TierOrder, ShippedFactorsKeepTheLevelsInOrder) {
   line("all", m.all);
   for (const auto& [what, t] : m.byStack) line(what, t);
   for (const auto& [key, t] : m.byDistance) {
-    char what[64];
+    char what[96];
     std::snprintf(what, sizeof what, "%s at %g m", key.first.c_str(), key.second);
     line(what, t);
   }
+  std::printf(
+      "[ tiers    ] Level 4 without washout / Level 3 on the large buildings: cases, above 1, above 1.1, "
+      "above 2, above 10, largest\n");
+  for (const auto& [what, t] : m.dry) {
+    line(what, t);
+    const auto above = m.namesAbove.find(what), above11 = m.namesAbove11.find(what);
+    std::string names11;
+    if (above11 != m.namesAbove11.end()) {
+      for (const std::string& n : above11->second) names11 += " " + n;
+    }
+    std::printf("[ tiers    ]   names above 1: %zu, above 1.1: %zu:%s\n",
+                above == m.namesAbove.end() ? size_t{0} : above->second.size(),
+                above11 == m.namesAbove11.end() ? size_t{0} : above11->second.size(), names11.c_str());
+  }
+  for (const auto& [what, t] : m.dryByStack) line(what, t);
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ namespace talven {
 //    correct to about 20 x 100 x 22 x u = 2.4E-15 of itself.
 // 3. N = exp(t G) [r; 1] and the activities lambda_j N_j add only a few
 //    roundings more, for nonnegative A and B.
+// A decay network (ReferenceNetwork) has M lower triangular instead of
+// bidiagonal, M[d][p] = fraction x lambda_p for each link from p to d with
+// the parents first: G again has no negative entry off its diagonal, and
+// the argument holds with p the number of links on the shortest path from
+// a member to another (a network's entries start at that power of C), for
+// networks of up to about 30 members.
 // The same 8-byte decay and removal constants as SolveChain's are used, so
 // both solve exactly the same problem; an error of SolveChain above 1E-12
 // of a member value is its own, never the reference's.
@@ -88,15 +94,16 @@ Matrix Square(const Matrix& x) {
   return y;
 }
 
-// t * c for the structure of C (diagonal, subdiagonal, source column).
-Matrix TimesC(const Matrix& t, const Matrix& c) {
+// t * c for the structure of C: its diagonal, an entry below the diagonal
+// for each link (row daughter, column parent) and the source column.
+Matrix TimesC(const Matrix& t, const Matrix& c, const std::vector<NetworkLink>& links) {
   const int n = t.size - 1;
   Matrix y(t.size);
   for (int i = 0; i <= n; ++i) {
-    for (int j = 0; j < n && j <= i; ++j) {
-      Real sum = t.at(i, j) * c.at(j, j);
-      if (j + 1 <= i && j + 1 < n) sum += t.at(i, j + 1) * c.at(j + 1, j);
-      y.at(i, j) = sum;
+    for (int j = 0; j < n && j <= i; ++j) y.at(i, j) = t.at(i, j) * c.at(j, j);
+    for (const NetworkLink& link : links) {
+      if (link.daughter <= i)
+        y.at(i, link.parent) += t.at(i, link.daughter) * c.at(link.daughter, link.parent);
     }
     Real sum = t.at(i, n) * c.at(n, n);
     for (int l = 0; l < n && l <= i; ++l) sum += t.at(i, l) * c.at(l, n);
@@ -114,22 +121,24 @@ void SetExactDiagonal(Matrix* x, const std::vector<double>& mu, Real time) {
 // exp(time G) for a time at which every mu time and lambda time is at most
 // kScaledRate, by the shifted Taylor series (step 1 above).
 Matrix ScaledExponential(const std::vector<double>& lambda, const std::vector<double>& mu,
-                         const std::vector<Real>& q, Real time) {
+                         const std::vector<NetworkLink>& links, const std::vector<Real>& q, Real time) {
   const int n = static_cast<int>(lambda.size());
   Matrix c(n + 1);
   Real shift = 0.0L;
   for (int m = 0; m < n; ++m) shift = std::max(shift, static_cast<Real>(mu[m]) * time);
   for (int m = 0; m < n; ++m) {
     c.at(m, m) = shift - static_cast<Real>(mu[m]) * time;
-    if (m + 1 < n) c.at(m + 1, m) = static_cast<Real>(lambda[m]) * time;
     c.at(m, n) = q[m] * time;
+  }
+  for (const NetworkLink& link : links) {
+    c.at(link.daughter, link.parent) += static_cast<Real>(link.fraction) * lambda[link.parent] * time;
   }
   c.at(n, n) = shift;
 
   Matrix x(n + 1), term(n + 1);
   for (int i = 0; i <= n; ++i) x.at(i, i) = term.at(i, i) = 1.0L;
   for (int k = 1; k <= kTaylorTerms; ++k) {
-    term = TimesC(term, c);
+    term = TimesC(term, c, links);
     for (Real& e : term.v) e /= k;
     for (size_t i = 0; i < x.v.size(); ++i) x.v[i] += term.v[i];
   }
@@ -331,11 +340,9 @@ std::vector<double> DecayConstantsOf(const std::vector<float>& halfLifeYears) {
   return lambda;
 }
 
-std::vector<std::vector<long double>> ReferenceChain(const std::vector<double>& lambda,
-                                                     const std::vector<double>& mu,
-                                                     const std::vector<double>& a,
-                                                     const std::vector<double>& b,
-                                                     const std::vector<double>& times) {
+std::vector<std::vector<long double>> ReferenceNetwork(
+    const std::vector<double>& lambda, const std::vector<double>& mu, const std::vector<NetworkLink>& links,
+    const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& times) {
   const int n = static_cast<int>(lambda.size());
   std::vector<Real> r(n), q(n);
   Real rate = 0.0L;
@@ -362,7 +369,7 @@ std::vector<std::vector<long double>> ReferenceChain(const std::vector<double>& 
       int s = 0;
       while (rate * std::ldexp(t, -s) > kScaledRate) ++s;
       reached = std::ldexp(t, -s);
-      x = ScaledExponential(lambda, mu, q, reached);
+      x = ScaledExponential(lambda, mu, links, q, reached);
       doublings = s;
     }
     for (int d = 0; d < doublings; ++d) {
@@ -379,6 +386,16 @@ std::vector<std::vector<long double>> ReferenceChain(const std::vector<double>& 
     result.push_back(std::move(activity));
   }
   return result;
+}
+
+std::vector<std::vector<long double>> ReferenceChain(const std::vector<double>& lambda,
+                                                     const std::vector<double>& mu,
+                                                     const std::vector<double>& a,
+                                                     const std::vector<double>& b,
+                                                     const std::vector<double>& times) {
+  std::vector<NetworkLink> links;
+  for (int m = 0; m + 1 < static_cast<int>(lambda.size()); ++m) links.push_back({m, m + 1, 1.0});
+  return ReferenceNetwork(lambda, mu, links, a, b, times);
 }
 
 std::vector<ChainFault> ChainFaults(const std::vector<double>& lambdaPerDay,

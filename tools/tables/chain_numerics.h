@@ -135,6 +135,25 @@ std::vector<std::vector<long double>> ReferenceChain(const std::vector<double>& 
                                                      const std::vector<double>& b,
                                                      const std::vector<double>& times);
 
+// One branch of a decay network: member `parent` decays into member
+// `daughter` with this fraction of its decays (indexes from 0).
+struct NetworkLink {
+  int parent = 0;
+  int daughter = 0;
+  double fraction = 0;
+};
+
+// The same for a decay network, in which a member may decay into several
+// members (the links) and be fed by several: the members in an order in
+// which every parent comes before its daughters (parent < daughter in every
+// link), fractions in [0, 1], the fractions of one parent adding up to at
+// most 1. A chain is the network whose links are (m, m + 1, 1). The
+// accuracy argument of chain_numerics.cpp holds for networks of up to about
+// 30 members (the Taylor series keeps 48 terms).
+std::vector<std::vector<long double>> ReferenceNetwork(
+    const std::vector<double>& lambda, const std::vector<double>& mu, const std::vector<NetworkLink>& links,
+    const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& times);
+
 // "initial amount", "soil buildup", "plant surfaces": for messages.
 std::string_view ChainSolutionName(ChainSolution solution);
 

@@ -79,10 +79,10 @@ std::span<const uint8_t> Pointed(const TableSet& set, const IndexNumbers& index,
   return rec;
 }
 
-// The data of one chain member, read through its own index numbers as the
-// Level 4 model reads them.
-bool ReadMember(const TableSet& set, const NameList& list, const std::string& name, PathwayMember* pathway,
-                FoodMember* food, std::string* err) {
+}  // namespace
+
+bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name,
+                     PathwayMember* pathway, FoodMember* food, std::string* err) {
   const int position = FindName(list, name);
   if (position == 0) {
     *err = "is not on the name list";
@@ -121,6 +121,8 @@ bool ReadMember(const TableSet& set, const NameList& list, const std::string& na
   *food = {padded, halfLife, transfer.vegetable, transfer.dryForage, transfer.milk, transfer.meat, ingestion};
   return true;
 }
+
+namespace {
 
 bool FitsReal(double value) { return std::isfinite(value) && std::fabs(value) <= FLT_MAX; }
 
@@ -327,7 +329,7 @@ bool ReadNuclideModel(const TableSet& set, const ListedNuclide& nuclide, Nuclide
   model->food.assign(names.size(), FoodMember());
   for (size_t m = 0; m < names.size(); ++m) {
     std::string why;
-    if (!ReadMember(set, list, names[m], &model->pathway[m], &model->food[m], &why)) {
+    if (!ReadModelMember(set, list, names[m], &model->pathway[m], &model->food[m], &why)) {
       *err = who + ": chain member " + std::to_string(m + 1) + " (" + Trimmed(names[m]) + ", " +
              Where(Table::kTree, header + 1 + static_cast<int64_t>(m)) + ") " + why;
       return false;
@@ -461,26 +463,46 @@ struct Maximum {
   double at = 0;  // [days]
 };
 
-// The largest of a function f over [0, tMax]: its values on the grid of
-// kTravelTimeSteps equal steps are given; a golden-section search of f
-// between the neighbours of the best grid time refines it. A value that is
-// not a number wins, so that it reaches the finiteness check.
+// The travel times searched over [0, tMax]: 0, then kGridPointsPerDecade
+// times per decade from a tenth of the chain's shortest half-life (or tMax
+// when that is shorter) up to tMax, so that a daughter that lives a
+// microsecond has its peak on the grid as much as one that lives an hour.
+std::vector<double> GridTimes(double tMax, double shortestHalfLife) {
+  std::vector<double> times = {0.0};
+  const double first = std::min(tMax, 0.1 * shortestHalfLife);
+  if (!(first > 0.0)) {
+    times.push_back(tMax);
+    return times;
+  }
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::log10(tMax / first) * kGridPointsPerDecade)));
+  for (int k = 0; k <= steps; ++k)
+    times.push_back(first * std::pow(tMax / first, static_cast<double>(k) / steps));
+  times.back() = tMax;
+  return times;
+}
+
+// The largest of a function f over the grid times, refined by a
+// golden-section search of f between the neighbours of the best grid
+// time. A value that is not a number wins, so that it reaches the
+// finiteness check.
 template <typename F>
-Maximum Largest(F f, const std::vector<double>& grid, double tMax) {
-  const double step = tMax / kTravelTimeSteps;
-  Maximum best{grid[0], 0.0};
-  int bestStep = 0;
+Maximum Largest(F f, const std::vector<double>& times) {
+  Maximum best{f(times[0]), times[0]};
+  size_t bestAt = 0;
+  for (size_t k = 1; k < times.size() && !std::isnan(best.value); ++k) {
+    const double value = f(times[k]);
+    if (value > best.value || std::isnan(value)) {
+      best = {value, times[k]};
+      bestAt = k;
+    }
+  }
+  if (std::isnan(best.value)) return best;
   auto consider = [&best](double t, double value) {
     if (value > best.value || std::isnan(value)) best = {value, t};
   };
-  for (int k = 1; k <= kTravelTimeSteps; ++k) {
-    if (grid[k] > best.value || std::isnan(grid[k])) bestStep = k;
-    consider(k * step, grid[k]);
-  }
-  if (std::isnan(best.value)) return best;
   const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
-  double low = std::max(0, bestStep - 1) * step;
-  double high = std::min(kTravelTimeSteps, bestStep + 1) * step;
+  double low = times[bestAt == 0 ? 0 : bestAt - 1];
+  double high = times[std::min(bestAt + 1, times.size() - 1)];
   double a = high - golden * (high - low), b = low + golden * (high - low);
   double fa = f(a), fb = f(b);
   consider(a, fa);
@@ -505,11 +527,10 @@ Maximum Largest(F f, const std::vector<double>& grid, double tMax) {
   return best;
 }
 
-// The grid times of a range: k x tMax / kTravelTimeSteps, k = 0 .. steps.
-std::vector<double> GridTimes(double tMax) {
-  std::vector<double> times;
-  for (int k = 0; k <= kTravelTimeSteps; ++k) times.push_back(k * (tMax / kTravelTimeSteps));
-  return times;
+double ShortestHalfLife(const NuclideModel& model) {
+  double shortest = HUGE_VAL;
+  for (const PathwayMember& m : model.pathway) shortest = std::min(shortest, m.halfLife);
+  return shortest;
 }
 
 // The factors multiplied by k, each rounded to a 4-byte real, TABLE2 the
@@ -544,20 +565,13 @@ bool DeriveBoundingFactors(const TableSet& set, const ListedNuclide& nuclide, Bo
   if (!ReadNuclideModel(set, nuclide, &model, err)) return false;
   // The maxima are found on the grid and refined; each factor is then the
   // model's own value at the time found.
-  std::vector<double> receptorGrid, vegetableGrid, milkMeatGrid;
   const FactorsAlongTheWay along(model);
-  for (double t : GridTimes(MaxReceptorTravelDays())) receptorGrid.push_back(along.Receptor(t));
-  for (double t : GridTimes(MaxFarmTravelDays())) {
-    const FoodFactors f = along.Food(t);
-    vegetableGrid.push_back(f.vegetable);
-    milkMeatGrid.push_back(f.milkMeat);
-  }
-  Maximum level3 =
-      Largest([&](double t) { return along.Receptor(t); }, receptorGrid, MaxReceptorTravelDays());
-  Maximum vegetable =
-      Largest([&](double t) { return along.Food(t).vegetable; }, vegetableGrid, MaxFarmTravelDays());
-  Maximum milkMeat =
-      Largest([&](double t) { return along.Food(t).milkMeat; }, milkMeatGrid, MaxFarmTravelDays());
+  const double shortest = ShortestHalfLife(model);
+  const std::vector<double> receptorTimes = GridTimes(MaxReceptorTravelDays(), shortest);
+  const std::vector<double> farmTimes = GridTimes(MaxFarmTravelDays(), shortest);
+  Maximum level3 = Largest([&](double t) { return along.Receptor(t); }, receptorTimes);
+  Maximum vegetable = Largest([&](double t) { return along.Food(t).vegetable; }, farmTimes);
+  Maximum milkMeat = Largest([&](double t) { return along.Food(t).milkMeat; }, farmTimes);
   level3.value = ReceptorFactorAt(model, level3.at);
   vegetable.value = FoodFactorsAt(model, vegetable.at).vegetable;
   milkMeat.value = FoodFactorsAt(model, milkMeat.at).milkMeat;

@@ -22,10 +22,13 @@
 //    speed): the receptor's from 0 to 500 m / 1.3 m/s, the farms' from 0 to
 //    5000 m / 1.3 m/s (a farm at home has the receptor's, inside that
 //    range). So activity formed in the plume on the way (Xe-125 -> I-125,
-//    Te-131 -> I-131) is counted. The maximum is taken over
-//    kTravelTimeSteps + 1 equally spaced times from 0 to the largest travel
-//    time, then refined by a golden-section search over the two steps
-//    around the best of them.
+//    Te-131 -> I-131) is counted. The maximum is taken over the travel
+//    times 0 and kGridPointsPerDecade per decade from a tenth of the
+//    chain's shortest half-life to the largest travel time (a daughter of
+//    a microsecond peaks within microseconds), then refined by a
+//    golden-section search between the neighbours of the best of them; it
+//    is found to 1E-4 of its value (a test compares with a grid ten times
+//    as fine).
 // 3. The regulation floor (ApplyRegulationFloor): for a name of XMPTCON
 //    (the regulation's concentrations that give 10 mrem/yr), all four
 //    factors are multiplied by k = max(1, (10 / C) / TABLE2), so that
@@ -70,8 +73,8 @@ struct ScreeningFactors {
 inline constexpr double kMaxReceptorDistance = 500.0;  // [m]
 inline constexpr double kMaxFarmDistance = 5000.0;     // [m]
 inline constexpr float kMinWindSpeed = 1.3f;           // [m/s], as the dialogue holds it
-inline constexpr int kTravelTimeSteps = 16;            // equal steps of the travel-time grid
-inline constexpr int kGoldenSectionSteps = 20;         // refinements around the best grid time
+inline constexpr int kGridPointsPerDecade = 10;        // travel times of the grid per decade
+inline constexpr int kGoldenSectionSteps = 30;         // refinements around the best grid time
 inline constexpr double kFloorDose = 10.0;             // [mrem/yr] at the regulation's concentration
 
 // A nuclide's chain as the model reads it from a table set: the Level 4
@@ -83,6 +86,13 @@ struct NuclideModel {
   std::vector<PathwayMember> pathway;
   std::vector<FoodMember> food;
 };
+
+// The data of one chain member, read through its own index numbers as the
+// Level 4 model reads them (half-life, immersion, first inhalation form,
+// ground, ingestion and transfer factors); false with *err saying which
+// record is missing.
+bool ReadModelMember(const TableSet& set, const NameList& list, const std::string& name,
+                     PathwayMember* pathway, FoodMember* food, std::string* err);
 
 // Reads the model of one listed nuclide; false with *err (naming the
 // nuclide, the member and the record) when a record the model would read

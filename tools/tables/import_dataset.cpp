@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "physics/decay_chain.h"
+#include "physics/deposition.h"
 #include "physics/level4_parameters.h"
+#include "tools/tables/branching.h"
 #include "tools/tables/chain_numerics.h"
+#include "tools/tables/compile.h"
 #include "tools/tables/import_writer.h"
 #include "tools/tables/source_layout.h"
 #include "tools/tables/source_text.h"
@@ -388,84 +395,6 @@ std::vector<Branch> BranchesOf(const RefData& data, const DecayNuclide& parent,
   return out;
 }
 
-// The linear chain of a nuclide by the chain rules, then cut before the
-// first member at which SolveChain is no longer accurate. Empty when the
-// nuclide itself is not sound alone. The branch followed is the
-// radioactive one with the largest fraction; of equal ones, the daughter
-// with the shorter half-life (more of its activity grows in over the
-// model's times), so that the choice never depends on the order in which
-// a source lists its branches.
-ImportedChain BuildChain(const RefData& data, const DecayNuclide& first,
-                         const ChainNumericsSettings& numerics,
-                         std::map<std::string, bool>* soundAlone) {
-  ImportedChain chain;
-  if (!SoundAlone(first, numerics, soundAlone)) return chain;
-  std::vector<float> halfLives = {StoredHalfLife(first)};
-  chain.members.push_back(first.name);
-  const DecayNuclide* current = &first;
-  while (true) {
-    if (chain.members.size() == static_cast<size_t>(kMaxChainMembers)) {
-      chain.end = "19 members";
-      break;
-    }
-    std::vector<std::string> folded;
-    const std::vector<Branch> branches = BranchesOf(data, *current, &folded);
-    auto halfLife = [&data](const Branch& b) { return data.nuclides.at(b.daughter).halfLifeDays; };
-    auto before = [&](const Branch& a, const Branch& b) {  // a is followed rather than b
-      if (a.fraction != b.fraction) return a.fraction > b.fraction;
-      if (halfLife(a) != halfLife(b)) return halfLife(a) < halfLife(b);
-      return a.daughter < b.daughter;
-    };
-    const Branch* best = nullptr;
-    for (const Branch& b : branches) {
-      if (b.status == "radioactive" && (!best || before(b, *best))) best = &b;
-    }
-    for (const Branch& b : branches) {
-      if (best && &b != best && b.status == "radioactive" && b.fraction == best->fraction) {
-        chain.ties.push_back(current->name + ": " + best->daughter + " over " + b.daughter + " (" +
-                             Figure(b.fraction) + " each)");
-      }
-    }
-    for (const std::string& f : folded) chain.folded.push_back(f);
-    if (!best) {
-      chain.end = current->name + " has no radioactive daughter";
-      break;
-    }
-    if (best->fraction < kMinorBranchThreshold) {
-      chain.end = current->name + " -> " + best->daughter + " branch " + Figure(best->fraction) +
-                  " below " + Figure(kMinorBranchThreshold);
-      break;
-    }
-    const DecayNuclide& next = data.nuclides.at(best->daughter);
-    const float h = StoredHalfLife(next);
-    if (std::find(halfLives.begin(), halfLives.end(), h) != halfLives.end()) {
-      chain.end = "before " + next.name + ": its decay constant equals a member's";
-      break;
-    }
-    if (!SoundAlone(next, numerics, soundAlone)) {
-      chain.end = "before " + next.name + ": SolveChain cannot evaluate it even alone";
-      break;
-    }
-    chain.members.push_back(next.name);
-    chain.fractions.push_back(best->fraction);
-    halfLives.push_back(h);
-    current = &next;
-  }
-  chain.builtMembers = static_cast<int>(chain.members.size());
-  const std::vector<double> lambda = DecayConstantsOf(halfLives);
-  const int sound = FirstUnsoundMember(lambda, numerics);
-  if (sound < chain.builtMembers) {
-    const std::vector<double> broken(lambda.begin(), lambda.begin() + sound + 1);
-    const std::vector<ChainFault> faults = ChainFaults(broken, numerics);
-    chain.shortenedBecause = "cut before member " + std::to_string(sound + 1) + " " +
-                             chain.members[static_cast<size_t>(sound)] +
-                             (faults.empty() ? "" : ": with it, " + DescribeChainFault(faults[0]));
-    chain.members.resize(static_cast<size_t>(sound));
-    chain.fractions.resize(static_cast<size_t>(sound - 1));
-  }
-  return chain;
-}
-
 void SelectNames(const RefData& data, const ChainNumericsSettings& numerics,
                  std::map<std::string, bool>* soundAlone, Selection* sel) {
   for (const auto& [name, n] : data.nuclides) {
@@ -479,20 +408,76 @@ void SelectNames(const RefData& data, const ChainNumericsSettings& numerics,
     sel->initial.insert(name);
     sel->decay.emplace(name, &n);
   }
+  // Every radioactive nuclide the decay of a listed name reaches is listed
+  // too (unless SolveChain cannot evaluate it alone), so that the full
+  // branched decay of every name can be measured from the tables alone.
   std::vector<std::string> todo(sel->initial.begin(), sel->initial.end());
   while (!todo.empty()) {
     const std::string name = todo.back();
     todo.pop_back();
-    for (const std::string& m :
-         BuildChain(data, *sel->decay.at(name), numerics, soundAlone).members) {
-      if (sel->decay.emplace(m, &data.nuclides.at(m)).second) todo.push_back(m);
+    std::vector<std::string> folded;
+    for (const Branch& b : BranchesOf(data, *sel->decay.at(name), &folded)) {
+      if (b.status != "radioactive") continue;
+      const DecayNuclide& d = data.nuclides.at(b.daughter);
+      if (!SoundAlone(d, numerics, soundAlone)) continue;
+      if (sel->decay.emplace(b.daughter, &d).second) todo.push_back(b.daughter);
     }
   }
 }
 
+// The radioactive branches of every listed name to a listed daughter, in
+// name-list order (BRANCHES.tbl).
+std::vector<BranchRecord> ListedBranches(const RefData& data, const std::vector<ImportedNuclide>& nuclides) {
+  std::set<std::string> listed;
+  for (const ImportedNuclide& n : nuclides) listed.insert(n.name);
+  std::vector<BranchRecord> out;
+  for (const ImportedNuclide& n : nuclides) {
+    const DecayNuclide& parent = data.nuclides.at(n.name);
+    std::vector<std::string> folded;
+    for (const Branch& b : BranchesOf(data, parent, &folded)) {
+      if (b.status != "radioactive" || !listed.count(b.daughter)) continue;
+      std::string comment =
+          DecayFolder(data.decaySource) + std::string("/nuclides.tsv:") + std::to_string(parent.line);
+      for (const std::string& f : folded) comment += "; folded " + f;
+      out.push_back({n.name, b.daughter, b.fraction, comment});
+    }
+  }
+  return out;
+}
+
 std::string Lines(size_t line) { return std::to_string(line); }
 
-void FillFactors(const RefData& data, ImportedNuclide* n) {
+// The class letter of an inhalation form, from the source's absorption
+// type (F, M, S, or V for a gas or vapour) and its form description, so
+// that each form of a name has a letter of its own and every letter one
+// meaning (the legend is in tables/PROVENANCE.md):
+//   F, M, S  ICRP absorption types (particulate; mercury's inorganic forms)
+//   V        the gas or vapour form of an element that has one, or its
+//            principal one (noble gases, HTO, I2, mercury, tellurium,
+//            nickel carbonyl, ruthenium tetroxide, carbon "vapour", CS2)
+//   G        elemental hydrogen gas HT
+//   C        methyl compounds: CH3T, CH4, CH3I
+//   O        organic forms: organically bound tritium, mercury's organic
+//            type F compounds
+//   D        dioxides: CO2, SO2
+//   X        carbon monoxide CO
+//   -        no inhalation coefficient
+char ClassLetter(const InhalationRow& r) {
+  struct Letter {
+    char sourceClass;
+    const char* form;
+    char letter;
+  };
+  static constexpr Letter kLetters[] = {{'V', "HT", 'G'},   {'V', "CH3T", 'C'}, {'V', "CH4", 'C'},
+                                        {'V', "CH3I", 'C'}, {'V', "OBT", 'O'},  {'F', "organic", 'O'},
+                                        {'V', "CO2", 'D'},  {'V', "SO2", 'D'},  {'V', "CO", 'X'}};
+  for (const Letter& l : kLetters) {
+    if (r.absorptionClass == l.sourceClass && r.form == l.form) return l.letter;
+  }
+  return r.absorptionClass;
+}
+
+bool FillFactors(const RefData& data, ImportedNuclide* n, std::string* err) {
   const std::string& name = n->name;
   n->hasInhalation = HasInhalation(data, name);
   n->hasIngestion = HasIngestion(data, name);
@@ -514,7 +499,16 @@ void FillFactors(const RefData& data, ImportedNuclide* n) {
       const InhalationRow& r = rows[i];
       ImportedForm f;
       f.factor = static_cast<float>(r.svPerBq * kMremPerCiPerSvPerBq);
-      f.absorptionClass = r.absorptionClass;
+      f.absorptionClass = ClassLetter(r);
+      for (const ImportedForm& other : n->forms) {
+        if (other.absorptionClass == f.absorptionClass) {
+          *err = name + ": two inhalation forms would have the class letter " +
+                 std::string(1, f.absorptionClass) + " (inhalation.tsv:" + Lines(r.line) + ": " +
+                 r.absorptionClass + " " + r.form +
+                 "); the letters are assigned in import_dataset.cpp (ClassLetter)";
+          return false;
+        }
+      }
       f.isDefault = i == largest;
       f.comment = std::string(1, r.absorptionClass) + (r.form.empty() ? "" : " " + r.form) +
                   ", f1 " + r.f1 + ", " + Figure(r.svPerBq) + " Sv/Bq, inhalation.tsv:" +
@@ -562,6 +556,11 @@ void FillFactors(const RefData& data, ImportedNuclide* n) {
   } else {
     n->groundComment = "no ground-surface coefficient in the source";
   }
+  for (ImportedForm& f : n->forms) f.ownFactor = f.factor;
+  n->ownIngestion = n->ingestion;
+  n->ownImmersion = n->immersion;
+  n->ownGround = n->ground;
+  return true;
 }
 
 void FillLimits(const RefData& data, ImportedNuclide* n) {
@@ -581,13 +580,514 @@ void FillLimits(const RefData& data, ImportedNuclide* n) {
   }
 }
 
+// ---- Decay chains (the rule is in import_dataset.h) -----------------------
+
+// The model's data of a nuclide with the factors the tables hold, or with
+// the source's own.
+ModelMember MemberOf(const ImportedNuclide& n, const ImportedTransfer& t, bool own) {
+  ModelMember m;
+  const std::string padded = PadName(n.name);
+  const double halfLife = HalfLifeDays(n.halfLifeYears);
+  m.pathway = {padded, halfLife, own ? n.ownImmersion : n.immersion,
+               own ? n.forms.front().ownFactor : n.forms.front().factor, own ? n.ownGround : n.ground};
+  m.food = {padded, halfLife, t.vegetable, t.forage, t.milk, t.meat, own ? n.ownIngestion : n.ingestion};
+  return m;
+}
+
+
+struct ChainCandidate {
+  ImportedChain chain;
+  std::vector<FoldRecord> folds;
+  double fraction = 0;  // of the branch followed; 0 for none
+  BranchingResult result;
+};
+
+bool KeepsEveryPathway(const BranchingResult& r) {
+  for (int k = 0; k < kTotalPath; ++k) {
+    if (r.Lowest(k) < kBranchingBound) return false;
+  }
+  return true;
+}
+
+// How far a candidate's doses are from the full decay's: the largest, over
+// the geometries, of the dose it misses or adds in each pathway, summed
+// over the pathways, as a part of the full decay's total dose there.
+double Deviation(const BranchingResult& r) {
+  double scale = 0.0, deviation = 0.0;
+  for (const PathwayDoses& f : r.full) scale = std::max(scale, f[kTotalPath]);
+  for (size_t g = 0; g < r.full.size(); ++g) {
+    const double total = r.full[g][kTotalPath];
+    if (!(total >= kNegligibleDose * scale) || total == 0.0) continue;
+    double off = 0.0;
+    for (int k = 0; k < kTotalPath; ++k)
+      off += std::fabs(r.chain[g][static_cast<size_t>(k)] - r.full[g][static_cast<size_t>(k)]);
+    deviation = std::max(deviation, off / total);
+  }
+  return deviation;
+}
+
+// The candidate to take (the rule is in import_dataset.h).
+size_t Choose(const std::vector<ChainCandidate>& candidates) {
+  // The candidates of the best tier: those that keep the total; of them,
+  // those that keep every pathway too at a deviation at most kPathwayPrice
+  // above the closest; when none keeps the total, the one that comes
+  // nearest to it.
+  std::vector<size_t> bound;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].result.Lowest(kTotalPath) >= kBranchingBound) bound.push_back(i);
+  }
+  if (bound.empty()) {
+    size_t best = 0;
+    for (size_t i = 1; i < candidates.size(); ++i) {
+      if (candidates[i].result.Lowest(kTotalPath) > candidates[best].result.Lowest(kTotalPath)) best = i;
+    }
+    return best;
+  }
+  auto closest = [&](const std::vector<size_t>& among) {
+    double d = HUGE_VAL;
+    for (size_t i : among) d = std::min(d, Deviation(candidates[i].result));
+    return d;
+  };
+  std::vector<size_t> tier;
+  const double keepTotal = closest(bound);
+  for (size_t i : bound) {
+    if (KeepsEveryPathway(candidates[i].result) &&
+        Deviation(candidates[i].result) <= keepTotal + kPathwayPrice) {
+      tier.push_back(i);
+    }
+  }
+  if (tier.empty()) tier = bound;
+  // Within the tier: the fewest folds among those at most kFoldPrice from
+  // the closest, then the closest, the larger branch, the longer chain.
+  const double best = closest(tier);
+  size_t chosen = SIZE_MAX;
+  for (size_t i : tier) {
+    const ChainCandidate& c = candidates[i];
+    if (Deviation(c.result) > best + kFoldPrice) continue;
+    if (chosen == SIZE_MAX) {
+      chosen = i;
+      continue;
+    }
+    const ChainCandidate& o = candidates[chosen];
+    const double dc = Deviation(c.result), dOther = Deviation(o.result);
+    bool better;
+    if (c.folds.size() != o.folds.size()) {
+      better = c.folds.size() < o.folds.size();
+    } else if (std::fabs(dc - dOther) > kEquallyClose) {
+      better = dc < dOther;
+    } else if (c.fraction != o.fraction) {
+      better = c.fraction > o.fraction;
+    } else if (c.chain.members.size() != o.chain.members.size()) {
+      better = c.chain.members.size() > o.chain.members.size();
+    } else {
+      better = c.chain.members < o.chain.members;
+    }
+    if (better) chosen = i;
+  }
+  return chosen;
+}
+
+// What a candidate chain follows after its nuclide: nothing; the daughter
+// of `first` alone (stop) or with its chain; or that daughter, then the
+// daughter of `second` (a branch of the first daughter) with its chain.
+struct ChainHead {
+  const BranchRecord* first = nullptr;
+  const BranchRecord* second = nullptr;
+  bool stop = false;
+  int passed = 0;  // leading members of the first daughter's chain folded into the nuclide
+};
+
+class ChainChooser {
+ public:
+  ChainChooser(const RefData& data, const ChainNumericsSettings& numerics, const Level4Parameters& p,
+               ImportedDataset* dataset)
+      : data_(data), numerics_(numerics), p_(p), dataset_(*dataset) {
+    std::map<std::string, const ImportedTransfer*> transfer;
+    for (const ImportedTransfer& t : dataset->elements) transfer[t.symbol] = &t;
+    for (ImportedNuclide& n : dataset->nuclides) {
+      byName_[n.name] = &n;
+      own_[n.name] = MemberOf(n, *transfer.at(n.element), true);
+    }
+    stored_ = own_;
+    branches_ = BranchesByParent(dataset->branches.branches);
+  }
+
+  // Chooses every nuclide's chain, daughters before their parents.
+  bool Run(std::string* err) {
+    for (const ImportedNuclide& n : dataset_.nuclides) {
+      if (!Decide(n.name, err)) return false;
+    }
+    for (const ImportedNuclide& n : dataset_.nuclides) {
+      for (size_t m = 1; m < n.chain.members.size(); ++m) byName_.at(n.chain.members[m])->chainMember = true;
+      for (const FoldRecord& f : n.folds) dataset_.branches.folds.push_back(f);
+    }
+    return true;
+  }
+
+ private:
+  double HalfLife(const std::string& name) const { return own_.at(name).pathway.halfLife; }
+
+  const std::vector<BranchRecord>& BranchesOfName(const std::string& name) const {
+    static const std::vector<BranchRecord> kNone;
+    const auto found = branches_.find(name);
+    return found == branches_.end() ? kNone : found->second;
+  }
+
+  std::vector<ChainHead> Heads(const std::string& name) const {
+    std::vector<ChainHead> heads = {ChainHead{}};
+    for (const BranchRecord& b : BranchesOfName(name)) {
+      heads.push_back({&b, nullptr, false});
+      const std::vector<std::string>& chain = byName_.at(b.daughter)->chain.members;
+      for (size_t k = 0; k + 1 < chain.size() && Foldable(name, chain[k]) &&
+                         HalfLife(name) >= kPassRatio * HalfLife(chain[k]);
+           ++k) {
+        heads.push_back({&b, nullptr, false, static_cast<int>(k + 1)});
+      }
+      if (byName_.at(b.daughter)->chain.members.size() > 1) heads.push_back({&b, nullptr, true});
+      const std::vector<std::string>& own = byName_.at(b.daughter)->chain.members;
+      for (const BranchRecord& c : BranchesOfName(b.daughter)) {
+        if (own.size() > 1 && own[1] == c.daughter) continue;  // the daughter's own chain
+        heads.push_back({&b, &c, false});
+      }
+    }
+    return heads;
+  }
+
+  bool Decide(const std::string& name, std::string* err) {
+    if (done_.count(name)) return true;
+    if (!onPath_.insert(name).second) {
+      *err = name + ": the decay data run in a circle";
+      return false;
+    }
+    for (const BranchRecord& b : BranchesOfName(name)) {
+      if (!Decide(b.daughter, err)) return false;
+    }
+    onPath_.erase(name);
+    ImportedNuclide& n = *byName_.at(name);
+    DecayNetwork network;
+    if (!BuildNetwork(name, branches_, &network, err)) return false;
+    const std::vector<PathwayDoses> full = NetworkDosesAtGeometries(network, branches_, own_, p_, &cache_);
+
+    std::vector<std::string> isomerFolds;
+    BranchesOf(data_, data_.nuclides.at(name), &isomerFolds);
+    std::vector<ChainCandidate> candidates;
+    // Each head with the folds of the branches it leaves; the heads that
+    // pass short-lived members only when no other keeps the total.
+    auto add = [&](const ChainHead& head) {
+      ChainCandidate c;
+      c.chain = Following(n, head, isomerFolds);
+      c.fraction = head.first ? head.first->fraction : 0.0;
+      c.folds = FoldsBeside(c.chain, PassedFolds(name, head));
+      for (const ChainCandidate& other : candidates) {
+        if (other.chain.members == c.chain.members && other.folds.size() == c.folds.size() &&
+            std::equal(other.folds.begin(), other.folds.end(), c.folds.begin(),
+                       [](const FoldRecord& x, const FoldRecord& y) {
+                         return x.member == y.member && x.weight == y.weight;
+                       })) {
+          return;
+        }
+      }
+      c.result = CompareDoses(name, ChainDoses(c, n), full);
+      candidates.push_back(std::move(c));
+    };
+    const std::vector<ChainHead> heads = Heads(name);
+    for (const ChainHead& head : heads) {
+      if (head.passed == 0) add(head);
+    }
+    bool kept = false;
+    for (const ChainCandidate& c : candidates) kept = kept || c.result.Lowest(kTotalPath) >= kBranchingBound;
+    if (!kept) {
+      for (const ChainHead& head : heads) {
+        if (head.passed > 0) add(head);
+      }
+    }
+    const ChainCandidate& best = candidates[Choose(candidates)];
+    n.chain = best.chain;
+    n.chain.lowestTotal = best.result.Lowest(kTotalPath);
+    n.chain.highestTotal = best.result.Highest(kTotalPath);
+    n.folds = best.folds;
+    ApplyFolds(&n);
+    done_.insert(name);
+    return true;
+  }
+
+  // The chain of a head: the nuclide, what the head follows, ended at 19
+  // members, before a half-life equal to an earlier member's and before
+  // the first member SolveChain cannot solve soundly.
+  ImportedChain Following(const ImportedNuclide& n, const ChainHead& head,
+                          const std::vector<std::string>& isomerFolds) const {
+    ImportedChain c;
+    c.members = {n.name};
+    c.folded = isomerFolds;
+    auto append = [&c](const ImportedChain& tail) {
+      c.members.insert(c.members.end(), tail.members.begin(), tail.members.end());
+      c.fractions.insert(c.fractions.end(), tail.fractions.begin(), tail.fractions.end());
+      c.folded.insert(c.folded.end(), tail.folded.begin(), tail.folded.end());
+      c.end = tail.shortenedBecause.empty()
+                  ? tail.end
+                  : "as the chain of " + tail.members.front() + ": " + tail.shortenedBecause;
+    };
+    if (!head.first) {
+      c.end = BranchesOfName(n.name).empty() ? n.name + " has no radioactive daughter" : "no branch followed";
+    } else {
+      c.followed = head.first->daughter;
+      c.fractions = {head.first->fraction};
+      const ImportedChain& daughter = byName_.at(head.first->daughter)->chain;
+      if (head.stop) {
+        c.members.push_back(head.first->daughter);
+        c.end = "no branch of " + head.first->daughter + " followed";
+      } else if (head.passed > 0) {
+        // The passed members are folded in (PassedFolds); their chain goes on.
+        ImportedChain rest = daughter;
+        const size_t k = static_cast<size_t>(head.passed);
+        for (size_t i = 0; i < k; ++i) c.fractions.front() *= rest.fractions[i];
+        c.followed = rest.members[k];
+        rest.members.erase(rest.members.begin(), rest.members.begin() + static_cast<std::ptrdiff_t>(k));
+        rest.fractions.erase(rest.fractions.begin(), rest.fractions.begin() + static_cast<std::ptrdiff_t>(k));
+        append(rest);
+      } else if (!head.second) {
+        append(daughter);
+      } else {
+        c.members.push_back(head.first->daughter);
+        c.fractions.push_back(head.second->fraction);
+        append(byName_.at(head.second->daughter)->chain);
+      }
+      if (c.members.size() > static_cast<size_t>(kMaxChainMembers)) {
+        c.members.resize(static_cast<size_t>(kMaxChainMembers));
+        c.fractions.resize(static_cast<size_t>(kMaxChainMembers - 1));
+        c.end = "19 members";
+      }
+      for (size_t m = 1; m < c.members.size(); ++m) {
+        const float h = byName_.at(c.members[m])->halfLifeYears;
+        bool equal = false;
+        for (size_t e = 0; e < m; ++e) equal = equal || byName_.at(c.members[e])->halfLifeYears == h;
+        if (!equal) continue;
+        c.end = "before " + c.members[m] + ": its decay constant equals a member's";
+        c.members.resize(m);
+        c.fractions.resize(m - 1);
+        break;
+      }
+    }
+    c.builtMembers = static_cast<int>(c.members.size());
+    std::vector<float> halfLives;
+    for (const std::string& m : c.members) halfLives.push_back(byName_.at(m)->halfLifeYears);
+    const std::vector<double> lambda = DecayConstantsOf(halfLives);
+    const int sound = FirstUnsoundMember(lambda, numerics_);
+    if (sound < c.builtMembers) {
+      const std::vector<double> broken(lambda.begin(), lambda.begin() + sound + 1);
+      const std::vector<ChainFault> faults = ChainFaults(broken, numerics_);
+      c.shortenedBecause = "cut before member " + std::to_string(sound + 1) + " " +
+                           c.members[static_cast<size_t>(sound)] +
+                           (faults.empty() ? "" : ": with it, " + DescribeChainFault(faults[0]));
+      c.members.resize(static_cast<size_t>(sound));
+      c.fractions.resize(static_cast<size_t>(std::max(sound - 1, 0)));
+    }
+    return c;
+  }
+
+  // Whether member m may be folded into the nuclide `name`: it lives
+  // shorter, deposits no faster (a noble gas into anything, a particulate
+  // into a particulate or an iodine, an iodine into an iodine: the velocities
+  // VDEPN, VDEPP and VDEPI, each with the same washout for the last two),
+  // and neither is tritium or carbon.
+  bool Foldable(const std::string& name, const std::string& m) const {
+    return HalfLife(m) < HalfLife(name) &&
+           DepositionVelocity(m, 0.0f, p_) <= DepositionVelocity(name, 0.0f, p_) && !IsTritium(m) &&
+           !IsCarbon(m) && !IsTritium(name) && !IsCarbon(name);
+  }
+
+  // The folds of the members a head passes.
+  std::vector<FoldRecord> PassedFolds(const std::string& name, const ChainHead& head) const {
+    std::vector<FoldRecord> folds;
+    if (head.passed == 0) return folds;
+    const ImportedChain& chain = byName_.at(head.first->daughter)->chain;
+    const double lambdaFeeder = DecayConstant(HalfLife(name));
+    double weight = head.first->fraction;
+    for (int k = 0; k < head.passed; ++k) {
+      const std::string& m = chain.members[static_cast<size_t>(k)];
+      if (k > 0) weight *= chain.fractions[static_cast<size_t>(k - 1)];
+      const double lambda = DecayConstant(HalfLife(m));
+      weight *= lambda / (lambda - lambdaFeeder);
+      folds.push_back({name, m, weight,
+                       "passed: " + m + " (" + Figure(HalfLife(m)) + " d), the chain going on with " +
+                           chain.members[static_cast<size_t>(k + 1)]});
+    }
+    return folds;
+  }
+
+  // The members of the branches a chain leaves that may be folded into its
+  // nuclide, with their weights: at the nuclide and at each of the leading
+  // members that live shorter than it, every branch the chain does not
+  // follow, with the leading members of the branch daughter's own chain
+  // that live shorter than the nuclide, are not on the chain and are of
+  // its deposition class.
+  std::vector<FoldRecord> FoldsBeside(const ImportedChain& chain, std::vector<FoldRecord> folds) const {
+    const std::string& name = chain.members.front();
+    if (IsTritium(name) || IsCarbon(name)) return {};
+    const double feeder = HalfLife(name);
+    const double lambdaFeeder = DecayConstant(feeder);
+    auto onChain = [&chain](const std::string& m) {
+      return std::find(chain.members.begin(), chain.members.end(), m) != chain.members.end();
+    };
+    auto equilibrium = [lambdaFeeder](double halfLife) {
+      const double lambda = DecayConstant(halfLife);
+      return lambda / (lambda - lambdaFeeder);
+    };
+    double along = 1.0;  // the activity of chain member x per unit of the nuclide's, in equilibrium
+    for (size_t x = 0; x < chain.members.size(); ++x) {
+      const std::string& at = chain.members[x];
+      if (x > 0) {
+        if (!(HalfLife(at) < feeder)) break;
+        along *= chain.fractions[x - 1] * equilibrium(HalfLife(at));
+      }
+      const std::string next = x + 1 < chain.members.size() ? chain.members[x + 1] : "";
+      const std::vector<FoldRecord>& own = byName_.at(at)->folds;  // already in the member's factors
+      for (const BranchRecord& b : BranchesOfName(at)) {
+        if (b.daughter == next) continue;
+        if (x > 0 && std::any_of(own.begin(), own.end(),
+                                 [&b](const FoldRecord& f) { return f.member == b.daughter; })) {
+          continue;
+        }
+        double weight = along * b.fraction;
+        std::string via = at;
+        for (const std::string& m : byName_.at(b.daughter)->chain.members) {
+          const double halfLife = HalfLife(m);
+          if (onChain(m) || !Foldable(name, m)) break;
+          if (std::find_if(folds.begin(), folds.end(), [&](const FoldRecord& f) {
+                return f.member == m && f.comment.rfind("passed", 0) == 0;
+              }) != folds.end()) {
+            break;  // already counted as passed on the way
+          }
+          weight *= equilibrium(halfLife);
+          const std::string why = m + " (" + Figure(halfLife) + " d) after " + via + ", branch " + at +
+                                  " -> " + b.daughter + " " + Figure(b.fraction);
+          const auto same =
+              std::find_if(folds.begin(), folds.end(), [&m](const FoldRecord& f) { return f.member == m; });
+          if (same != folds.end()) {
+            same->weight += weight;
+            same->comment += "; " + why;
+          } else {
+            folds.push_back({name, m, weight, why});
+          }
+          via = m;
+        }
+      }
+    }
+    return folds;
+  }
+
+  // A factor with folds: the own value plus each member's (as the tables
+  // hold it) times its weight, summed in 8-byte reals and rounded once.
+  float WithFolds(float own, const std::vector<FoldRecord>& folds, float (*part)(const ModelMember&)) const {
+    double sum = own;
+    for (const FoldRecord& f : folds) sum += f.weight * part(stored_.at(f.member));
+    return static_cast<float>(sum);
+  }
+
+  static float Immersion(const ModelMember& m) { return m.pathway.immersionFactor; }
+  static float Inhalation(const ModelMember& m) { return m.pathway.inhalationFactor; }
+  static float Ground(const ModelMember& m) { return m.pathway.groundFactor; }
+  static float Ingestion(const ModelMember& m) { return m.food.ingestionFactor; }
+
+  // The nuclide's data with these folds.
+  ModelMember Folded(const std::string& name, const std::vector<FoldRecord>& folds) const {
+    ModelMember m = own_.at(name);
+    m.pathway.immersionFactor = WithFolds(m.pathway.immersionFactor, folds, Immersion);
+    m.pathway.inhalationFactor = WithFolds(m.pathway.inhalationFactor, folds, Inhalation);
+    m.pathway.groundFactor = WithFolds(m.pathway.groundFactor, folds, Ground);
+    m.food.ingestionFactor = WithFolds(m.food.ingestionFactor, folds, Ingestion);
+    return m;
+  }
+
+  std::vector<PathwayDoses> ChainDoses(const ChainCandidate& c, const ImportedNuclide& n) const {
+    std::vector<PathwayMember> pathway;
+    std::vector<FoodMember> food;
+    for (size_t k = 0; k < c.chain.members.size(); ++k) {
+      const ModelMember m = k == 0 ? Folded(n.name, c.folds) : stored_.at(c.chain.members[k]);
+      pathway.push_back(m.pathway);
+      food.push_back(m.food);
+    }
+    return ChainDosesAtGeometries(pathway, food, p_);
+  }
+
+  // The factors of the tables: the nuclide's own plus its folds.
+  void ApplyFolds(ImportedNuclide* n) {
+    stored_[n->name] = Folded(n->name, n->folds);
+    if (n->folds.empty()) return;
+    std::string note;
+    for (const FoldRecord& f : n->folds)
+      note += (note.empty() ? "" : ", ") + Figure(f.weight) + " x " + f.member;
+    note = "; with " + note + " folded in";
+    const ModelMember& m = stored_.at(n->name);
+    n->immersion = m.pathway.immersionFactor;
+    n->ground = m.pathway.groundFactor;
+    n->ingestion = m.food.ingestionFactor;
+    for (ImportedForm& form : n->forms) {
+      form.factor = WithFolds(form.ownFactor, n->folds, Inhalation);
+      form.comment += note;
+    }
+    n->immersionComment += note;
+    n->groundComment += note;
+    n->ingestionComment += note;
+  }
+
+  const RefData& data_;
+  const ChainNumericsSettings& numerics_;
+  Level4Parameters p_;
+  ImportedDataset& dataset_;
+  std::map<std::string, ImportedNuclide*> byName_;
+  ModelMembers own_, stored_;
+  BranchMap branches_;
+  NetworkDoseCache cache_;
+  std::set<std::string> done_, onPath_;
+};
+
+// The form header records: those of the previous layout kept, the others
+// after them in name-list order (every form record of the previous layout
+// must be kept whole, so that saved nuclide files still name the same forms).
+bool AssignFormHeaders(ImportedDataset* dataset, const FormLayout* previous, std::string* err) {
+  int32_t next = 1;
+  std::set<std::string> listed;
+  if (previous) {
+    for (const ImportedNuclide& n : dataset->nuclides) listed.insert(n.name);
+    for (const auto& [name, place] : *previous) {
+      if (!listed.count(name)) {
+        *err = "TABLE21.tbl: " + name + " holds form records " + std::to_string(place.header) + " to " +
+               std::to_string(place.header + place.count) +
+               " but is no longer listed; saved nuclide files "
+               "may name those records (import into an empty folder for a new layout)";
+        return false;
+      }
+      next = std::max(next, place.header + place.count + 1);
+    }
+  }
+  for (ImportedNuclide& n : dataset->nuclides) {
+    const auto found = previous ? previous->find(n.name) : FormLayout::const_iterator();
+    if (previous && found != previous->end()) {
+      if (found->second.count != static_cast<int32_t>(n.forms.size())) {
+        *err = "TABLE21.tbl: " + n.name + " has " + std::to_string(found->second.count) +
+               " forms there and " + std::to_string(n.forms.size()) +
+               " in the figures; saved nuclide files may name its form "
+               "records (import into an empty folder for a new layout)";
+        return false;
+      }
+      n.index[kIdxFormHeader] = found->second.header;
+      continue;
+    }
+    n.index[kIdxFormHeader] = next;
+    next += 1 + static_cast<int32_t>(n.forms.size());
+  }
+  return true;
+}
+
 void AssignIndexNumbers(ImportedDataset* dataset, const std::map<std::string, int>& elementRecord) {
   int level23 = 0, concentration = 0, possession = 0;
-  int formRecord = 1, chainRecord = 1;
+  int chainRecord = 1;
   for (size_t i = 0; i < dataset->nuclides.size(); ++i) {
     ImportedNuclide& n = dataset->nuclides[i];
     const int position = static_cast<int>(i + 1);
     IndexNumbers& x = n.index;
+    const int32_t formHeader = x[kIdxFormHeader];
     x = {};
     const bool any = n.hasInhalation || n.hasIngestion || n.hasImmersion || n.hasGround;
     x[kIdxAvailable] = any ? 1 : 0;
@@ -599,8 +1099,7 @@ void AssignIndexNumbers(ImportedDataset* dataset, const std::map<std::string, in
       x[kIdxTable7] = level23;
     }
     x[kIdxTableB2] = elementRecord.at(n.element);
-    x[kIdxFormHeader] = formRecord;
-    formRecord += 1 + static_cast<int>(n.forms.size());
+    x[kIdxFormHeader] = formHeader;
     x[kIdxTable22] = position;
     x[kIdxTableC5] = position;
     x[kIdxTableC6] = position;
@@ -618,7 +1117,40 @@ void AssignIndexNumbers(ImportedDataset* dataset, const std::map<std::string, in
 
 }  // namespace
 
-bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err) {
+bool ReadFormLayout(std::string_view text, FormLayout* layout, std::string* err) {
+  layout->clear();
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> errors;
+  if (!CompileSource(Table::kTable21, text, &bytes, &errors)) {
+    *err = errors.empty() ? "TABLE21.tbl does not compile" : errors.front();
+    return false;
+  }
+  int32_t expected = 1;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::vector<Token> tokens;
+    std::string ignored;
+    SplitLine(text.substr(start, end - start), &tokens, &ignored);
+    start = end + 1;
+    if (tokens.size() < 4 || tokens[1].quoted || tokens[1].text != "forms") continue;
+    int32_t record = 0, count = 0;
+    ParseInteger(tokens[0].text, &record);
+    ParseInteger(tokens[3].text, &count);
+    const std::string name = Trimmed(tokens[2].text);
+    if (record != expected || count < 1 || !layout->emplace(name, FormPlace{record, count}).second) {
+      *err = "TABLE21.tbl: the form header of " + name + " at record " + std::to_string(record) +
+             " does not follow the forms before it";
+      return false;
+    }
+    expected = record + count + 1;
+  }
+  return true;
+}
+
+bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err,
+                  const FormLayout* previous) {
   *dataset = ImportedDataset();
   dataset->decaySource = data.decaySource;
   dataset->files = data.files;
@@ -636,8 +1168,8 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
 
   std::array<float, kParameterCount> values{};
   for (int k = 0; k < kParameterCount; ++k) values[static_cast<size_t>(k)] = dataset->parameters[static_cast<size_t>(k)].value;
-  const ChainNumericsSettings numerics =
-      ChainNumericsSettingsFor(Level4ParametersFromRecord(values));
+  const Level4Parameters parameters = Level4ParametersFromRecord(values);
+  const ChainNumericsSettings numerics = ChainNumericsSettingsFor(parameters);
 
   std::map<std::string, bool> soundAlone;
   Selection sel;
@@ -681,13 +1213,8 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
                         (d->halfLifeSeconds.empty() ? "" : " (" + d->halfLifeSeconds + " s)") + " = " +
                         Figure(d->halfLifeDays) + " d, " + DecayFolder(data.decaySource) +
                         "/nuclides.tsv:" + Lines(d->line);
-    FillFactors(data, &n);
+    if (!FillFactors(data, &n, err)) return false;
     FillLimits(data, &n);
-    n.chain = BuildChain(data, *d, numerics, &soundAlone);
-    if (n.chain.members.empty()) {
-      *err = n.name + ": SolveChain cannot evaluate the nuclide alone";
-      return false;
-    }
     if (elementRecord.count(n.element) == 0) {
       ImportedTransfer t;
       if (!TransferFactors(data, n.element, 0, &t, err)) return false;
@@ -697,6 +1224,10 @@ bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* er
     }
     dataset->nuclides.push_back(std::move(n));
   }
+  dataset->branches.branches = ListedBranches(data, dataset->nuclides);
+  ChainChooser chooser(data, numerics, parameters, dataset);
+  if (!chooser.Run(err)) return false;
+  if (!AssignFormHeaders(dataset, previous, err)) return false;
   AssignIndexNumbers(dataset, elementRecord);
   return true;
 }
@@ -705,13 +1236,45 @@ bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDi
                          std::string* err) {
   RefData data;
   if (!ReadRefData(refdataDir, decay, &data, err)) return false;
-  ImportedDataset dataset;
-  if (!BuildDataset(data, &dataset, err)) return false;
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const TableInfo& info : AllTables()) {
-    files.emplace_back(std::string(info.stem) + ".tbl", WriteDatasetSource(dataset, info.table));
+  // The form records of the names already in srcDir stay where they are.
+  FormLayout previous;
+  const std::filesystem::path forms = std::filesystem::path(srcDir) / "TABLE21.tbl";
+  const bool hasPrevious = std::filesystem::exists(forms);
+  if (hasPrevious) {
+    std::ifstream in(forms, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      *err = forms.string() + ": cannot be read";
+      return false;
+    }
+    if (!ReadFormLayout(text, &previous, err)) {
+      *err = forms.string() + ": " + *err;
+      return false;
+    }
   }
-  files.emplace_back("IMPORT-NOTES.md", WriteImportNotes(dataset));
+  ImportedDataset dataset;
+  if (!BuildDataset(data, &dataset, err, hasPrevious ? &previous : nullptr)) return false;
+  std::vector<std::pair<std::string, std::string>> files;
+  TableSet set;
+  std::vector<std::string> errors;
+  for (const TableInfo& info : AllTables()) {
+    std::string text = WriteDatasetSource(dataset, info.table);
+    set.present[static_cast<size_t>(info.table)] =
+        CompileSource(info.table, text, &BytesOf(&set, info.table), &errors);
+    files.emplace_back(std::string(info.stem) + ".tbl", std::move(text));
+  }
+  const std::string branches = WriteBranches(dataset.branches);
+  files.emplace_back(std::string(kBranchesFile), branches);
+  // The measure of the chains, as `talven-tables branching` takes it from
+  // the written sources.
+  BranchesSource read;
+  std::vector<BranchingResult> results;
+  if (!errors.empty() || !ParseBranches(branches, &read, &errors) ||
+      !MeasureTableSetBranching(set, read, &results, &errors)) {
+    *err = "the written sources cannot be measured: " + (errors.empty() ? std::string("?") : errors.front());
+    return false;
+  }
+  files.emplace_back("IMPORT-NOTES.md", WriteImportNotes(dataset, BranchingNotes(results)));
   return WriteFilesAtomically(srcDir, files, err);
 }
 

@@ -13,18 +13,70 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/table_layouts.h"
+#include "tools/tables/branching.h"
 #include "tools/tables/import_refdata.h"
 
 namespace talven {
 
-// A radioactive branch below this fraction ends a chain: the chain model
-// counts the branch it follows as 100 % of the decays.
-inline constexpr double kMinorBranchThreshold = 0.1;
+// The decay chains. A chain is linear and counts the branch it follows as
+// all of its parent's decays, so at every branching the chain is chosen
+// such that its Level 4 dose bounds that of the full branched decay
+// (branching.h), name by name from the end of the decay on: a nuclide's
+// chain is the nuclide followed by the chain of one of its radioactive
+// daughters, by that daughter alone, by that daughter and the chain of one
+// of its own daughters, or by nothing. Each candidate, with the short-lived
+// members of the branches it leaves folded into the nuclide (below), is
+// measured against the nuclide's full decay under the derivation's
+// conditions at the geometries of BranchingGeometries(). Only when none
+// keeps the bound are candidates also tried that pass a member living at
+// least kPassRatio times shorter than the nuclide (folded in, the chain
+// going on with its daughter), as a remedy for a chain that the numerical
+// soundness cut would shorten.
+//
+// The candidate taken (Choose in import_dataset.cpp): of those whose total
+// dose stays at or above kBranchingBound of the full decay's at every
+// geometry, the ones whose every pathway does too, unless that costs more
+// than kPathwayPrice of deviation (the dose missed or added, summed over
+// the pathways, as a part of the total, the largest over the geometries)
+// over the closest; among them the closest; of those within kFoldPrice of
+// it, the one with fewer folds, then (deviations within kEquallyClose
+// being equal) the closer, the larger branch, the longer chain. A
+// candidate below the bound is taken only when none keeps it (its ratio is
+// then listed in IMPORT-NOTES.md). A chain ends at 19 members, before a
+// member whose half-life equals a member's, and before the first member at
+// which SolveChain is no longer accurate (chain_numerics.h).
+//
+// Folding a member into its feeder: the member's dose factors (as the
+// tables hold them, with any folds of its own) are added to the feeder's,
+// weighted by the branch fractions on the way times the member's activity
+// in equilibrium with the feeder, lambda_m / (lambda_m - lambda_feeder) for
+// each member on the way. Only the leading members of a branch's chain
+// that live shorter than the feeder are folded (they are then in
+// equilibrium with it; the weight is the most their activity reaches
+// behind a feeder that decays as fast as it can), that deposit no faster
+// than the feeder (they deposit with its velocity), and neither may be
+// tritium or carbon, whose food models do not follow the chain.
+
+// Keeping every pathway at or above the bound may cost at most this much
+// more deviation (a part of the total dose) than the closest candidate that
+// keeps the total; a chain with fewer folds is taken over a closer one with
+// more if it is at most kFoldPrice further off; deviations closer than
+// kEquallyClose are taken as equal (they differ in digits that the decay
+// data do not have).
+inline constexpr double kPathwayPrice = 0.1;
+inline constexpr double kFoldPrice = 0.01;
+inline constexpr double kEquallyClose = 1e-6;
+
+// A member that lives at least this many times shorter than the nuclide may
+// be passed: folded into it, the chain going on with its daughter.
+inline constexpr double kPassRatio = 100.0;
 
 // Short-lived isomers folded into their parent (ENDF decay data only). The
 // dose coefficients (ICRP 119, FGR 15) were computed with decay data in
@@ -73,7 +125,8 @@ inline constexpr double kDietFruit = 0.175;
 inline constexpr double kDietGrain = 0.197;
 
 struct ImportedForm {
-  float factor = 0;        // [mrem/Ci]
+  float factor = 0;     // [mrem/Ci] as the table holds it (with the folds)
+  float ownFactor = 0;  // [mrem/Ci] the source's
   char absorptionClass = ' ';
   bool isDefault = false;  // flag "*"
   std::string comment;
@@ -86,7 +139,11 @@ struct ImportedChain {
   int builtMembers = 0;              // before the numerical shortening
   std::string shortenedBecause;      // empty unless shortened for numerical soundness
   std::vector<std::string> folded;   // "CD-109 -> AG-109M (39.6 s)": isomers folded on the way
-  std::vector<std::string> ties;     // "MO-91M: MO-91 over NB-91M (0.5 each)": equal branches decided
+  // The nuclide's own branching (more than one radioactive branch): the
+  // daughter followed ("" for none) and how the chain compares with the
+  // full decay (lowest and highest total ratio over the geometries).
+  std::string followed;
+  double lowestTotal = 1, highestTotal = 1;
 };
 
 struct ImportedNuclide {
@@ -96,16 +153,19 @@ struct ImportedNuclide {
   bool noble = false;
   bool hasInhalation = false, hasIngestion = false, hasImmersion = false, hasGround = false;
   bool complete = false;  // index number 2 = 1
-  bool initial = false;   // listed for its own sake, not only as a chain member
+  bool initial = false;   // listed for its own sake, not only as a decay product
+  bool chainMember = false;  // a member (after the first) of some chain
   float halfLifeYears = 0;  // [years of 365 days]
   std::string halfLifeComment;
   std::vector<ImportedForm> forms;  // the default first
-  float ingestion = 0;              // [mrem/Ci]
+  float ingestion = 0;              // [mrem/Ci] as the table holds it (with the folds)
   std::string ingestionComment;
   float immersion = 0;              // [mrem/yr per Ci/m3]
   std::string immersionComment;
   float ground = 0;                 // [mrem/yr per Ci/m2]
   std::string groundComment;
+  float ownIngestion = 0, ownImmersion = 0, ownGround = 0;  // the source's
+  std::vector<FoldRecord> folds;                            // members folded into this nuclide
   ImportedChain chain;
   std::optional<float> concentrationLimit;              // [Ci/m3]
   std::optional<std::array<float, 3>> possessionLimit;  // G, L, S [Ci/yr]
@@ -139,15 +199,38 @@ struct ImportedDataset {
   std::vector<RefDataFile> files;          // what was read
   std::vector<std::string> notListed;      // selected, but SolveChain cannot evaluate them alone
   std::vector<std::string> noDecayData;    // with dose coefficients but no row in the decay data
+  BranchesSource branches;  // BRANCHES.tbl: every radioactive branch between listed names, and the folds
 };
 
-// Applies the selection rules to the figures. Returns false with *err when
-// the figures do not allow a sound set (a listed element without transfer
-// factors and no fallback, more than 999 names, a parameter missing).
-bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err);
+// The form records a TABLE21 source gives each name: its header record and
+// its number of forms.
+struct FormPlace {
+  int32_t header = 0;
+  int32_t count = 0;
+};
+using FormLayout = std::map<std::string, FormPlace>;  // by trimmed name
 
-// Reads refdataDir with the decay data of `decay`, builds the dataset and
-// writes the fifteen sources and IMPORT-NOTES.md into srcDir (all or
+// Reads the form headers ("N forms NAME COUNT") of a TABLE21 source; false
+// with *err when the text does not compile or its headers and forms do not
+// follow one another from record 1.
+bool ReadFormLayout(std::string_view text, FormLayout* layout, std::string* err);
+
+// Applies the selection rules to the figures. With a previous layout, every
+// name it holds keeps its form records (saved nuclide files hold form
+// record numbers) and the forms of new names follow at the end, in
+// name-list order; without one, the forms follow the name list. Returns
+// false with *err when the figures do not allow a sound set (a listed
+// element without transfer factors and no fallback, more than 999 names, a
+// parameter missing, two forms of a name with one class letter) or the
+// previous layout cannot be kept (a name of it no longer listed, or with
+// another number of forms).
+bool BuildDataset(const RefData& data, ImportedDataset* dataset, std::string* err,
+                  const FormLayout* previous = nullptr);
+
+// Reads refdataDir with the decay data of `decay`, builds the dataset
+// (keeping the form records of srcDir/TABLE21.tbl when there is one) and
+// writes the fifteen sources, BRANCHES.tbl and IMPORT-NOTES.md (with the
+// measure of the chains against the full decay) into srcDir (all or
 // nothing). Returns false with *err.
 bool ImportReferenceData(const std::string& refdataDir, const std::string& srcDir, DecaySource decay,
                          std::string* err);

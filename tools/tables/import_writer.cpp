@@ -1,5 +1,6 @@
 #include "tools/tables/import_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <set>
@@ -50,6 +51,12 @@ std::string Status(const ImportedNuclide& n) {
   return text;
 }
 
+// How a name that is not listed for its own sake comes onto the list.
+std::string Role(const ImportedNuclide& n) {
+  if (n.initial) return "";
+  return n.chainMember ? "; chain member" : "; decay product (of a branch no chain follows)";
+}
+
 }  // namespace
 
 bool IsNobleElement(const std::string& element) {
@@ -72,8 +79,7 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
     case Table::kNucs: {
       for (size_t i = 0; i < nuclides.size(); ++i) {
         const ImportedNuclide& n = nuclides[i];
-        out += Number(static_cast<int>(i + 1), w) + " " + Pad(n.name, 8) + " # " + Status(n) +
-               (n.initial ? "" : "; chain member") + "\n";
+        out += Number(static_cast<int>(i + 1), w) + " " + Pad(n.name, 8) + " # " + Status(n) + Role(n) + "\n";
       }
       out += Number(static_cast<int>(nuclides.size() + 1), w) + " END\n";
       break;
@@ -90,7 +96,7 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
           out += " " + RightAligned(std::to_string(n.index[static_cast<size_t>(k)]),
                                     k < 2 || k == 4 || k == 5 ? 1 : 4);
         }
-        out += " # " + Status(n) + (n.initial ? "" : "; chain member") + "\n";
+        out += " # " + Status(n) + Role(n) + "\n";
       }
       break;
     }
@@ -107,8 +113,16 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
       break;
     }
     case Table::kTable21: {
+      // In record order: the names of a previous layout keep their records.
+      std::vector<const ImportedNuclide*> byRecord;
+      for (const ImportedNuclide& n : nuclides) byRecord.push_back(&n);
+      std::stable_sort(byRecord.begin(), byRecord.end(),
+                       [](const ImportedNuclide* a, const ImportedNuclide* b) {
+                         return a->index[kIdxFormHeader] < b->index[kIdxFormHeader];
+                       });
       int record = 0;
-      for (const ImportedNuclide& n : nuclides) {
+      for (const ImportedNuclide* forms : byRecord) {
+        const ImportedNuclide& n = *forms;
         out += Number(++record, w) + " forms " + Pad(n.name, 8) + " " +
                std::to_string(n.forms.size()) + "\n";
         for (const ImportedForm& f : n.forms) {
@@ -148,9 +162,13 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
     case Table::kTree: {
       int record = 0;
       for (const ImportedNuclide& n : nuclides) {
-        out += Number(++record, w) + " chain " + std::to_string(n.chain.members.size()) + " # " +
-               n.name + ": " + n.chain.end +
-               (n.chain.shortenedBecause.empty() ? "" : "; " + n.chain.shortenedBecause) + "\n";
+        std::string folds;
+        for (const FoldRecord& f : n.folds)
+          folds += (folds.empty() ? "" : ", ") + f.member + " x " + Figure(f.weight);
+        out += Number(++record, w) + " chain " + std::to_string(n.chain.members.size()) + " # " + n.name +
+               ": " + n.chain.end +
+               (n.chain.shortenedBecause.empty() ? "" : "; " + n.chain.shortenedBecause) +
+               (folds.empty() ? "" : "; folded into " + n.name + ": " + folds) + "\n";
         for (const std::string& m : n.chain.members) {
           out += Number(++record, w) + " member " + m + "\n";
         }
@@ -189,7 +207,7 @@ std::string WriteDatasetSource(const ImportedDataset& dataset, Table table) {
   return out;
 }
 
-std::string WriteImportNotes(const ImportedDataset& dataset) {
+std::string WriteImportNotes(const ImportedDataset& dataset, const std::string& branchingNotes) {
   std::string out =
       "# Import notes\n\n"
       "Written by `talven-tables import` together with the table sources; do not edit.\n"
@@ -204,11 +222,12 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
              : "`decay/`, ICRP Publication 107, **for comparison only**: its licence allows "
                "educational, research and not-for-profit use only, so a set built from it is not "
                "the shipped set.\n";
-  int complete = 0, initial = 0, members = 0, level1 = 0, lower = 0;
+  int complete = 0, initial = 0, members = 0, products = 0, level1 = 0, lower = 0;
   for (const ImportedNuclide& n : dataset.nuclides) {
     complete += n.complete;
     initial += n.initial;
-    members += !n.initial;
+    members += !n.initial && n.chainMember;
+    products += !n.initial && !n.chainMember;
     level1 += n.concentrationLimit.has_value();
     lower += n.index[kIdxLowerLevels] != 0;
   }
@@ -217,7 +236,8 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
   out += "- With data for every pathway (index numbers 1 and 2 = 1): " + std::to_string(complete) +
          "\n";
   out += "- Listed for their own sake: " + std::to_string(initial) +
-         "; added as chain members only: " + std::to_string(members) + "\n";
+         "; added as chain members: " + std::to_string(members) +
+         "; added as decay products of a branch no chain follows: " + std::to_string(products) + "\n";
   out += "- With Level 1 limits: " + std::to_string(level1) +
          "; with every lower-level entry (index number 6 = 1): " + std::to_string(lower) + "\n";
   out += "- Elements in TABLEB2: " + std::to_string(dataset.elements.size()) + "\n";
@@ -226,7 +246,11 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
          "Their missing coefficients are 0 in the tables.\n\n";
   for (const ImportedNuclide& n : dataset.nuclides) {
     if (!n.complete) {
-      out += "- " + n.name + ": " + Status(n) + (n.initial ? "" : " (chain member)") + "\n";
+      out += "- " + n.name + ": " + Status(n) +
+             (n.initial       ? ""
+              : n.chainMember ? " (chain member)"
+                              : " (decay product)") +
+             "\n";
     }
   }
   out += "\n## Nuclides not listed: SolveChain cannot evaluate them even alone\n\n"
@@ -260,11 +284,33 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
     }
   }
   for (const std::string& f : followed) out += "- " + f + "\n";
-  out += "\n## Chains cut at a branch below " + Figure(kMinorBranchThreshold) + "\n\n";
+  out +=
+      "\n## Branchings: the branch each chain follows\n\n"
+      "For every name with more than one radioactive branch: the daughter its chain\n"
+      "follows (or none), the members folded into it, and its total Level 4 dose\n"
+      "against the full branched decay (the lowest and highest ratio over the\n"
+      "geometries of the last section). The rule is in PROVENANCE.md.\n\n";
   for (const ImportedNuclide& n : dataset.nuclides) {
-    if (n.chain.end.find(" below ") != std::string::npos) {
-      out += "- " + n.name + ": " + n.chain.end + "\n";
-    }
+    int radioactive = 0;
+    for (const BranchRecord& b : dataset.branches.branches) radioactive += b.parent == n.name;
+    if (radioactive < 2) continue;
+    std::string folds;
+    for (const FoldRecord& f : n.folds)
+      folds += (folds.empty() ? "" : ", ") + f.member + " x " + Figure(f.weight);
+    char ratios[64];
+    std::snprintf(ratios, sizeof ratios, "%.4f to %.4f", n.chain.lowestTotal, n.chain.highestTotal);
+    out += "- " + n.name + ": " +
+           (n.chain.followed.empty() ? "no branch followed" : "follows " + n.chain.followed) +
+           (n.chain.followed.empty() ? "" : " (" + Figure(n.chain.fractions.front()) + ")") +
+           (folds.empty() ? "" : "; folded: " + folds) + "; total " + ratios + "\n";
+  }
+  out +=
+      "\n## Members folded into their feeder\n\n"
+      "The feeder's dose factors in TABLEC5, TABLE21 (every form), TABLEC6 and TABLE22\n"
+      "are its own plus the weight times the member's (BRANCHES.tbl lists the same):\n\n";
+  if (dataset.branches.folds.empty()) out += "None.\n";
+  for (const FoldRecord& f : dataset.branches.folds) {
+    out += "- " + f.feeder + ": " + f.member + " x " + Figure(f.weight) + " (" + f.comment + ")\n";
   }
   out +=
       "\n## Short-lived isomers folded into their parent\n\n"
@@ -279,21 +325,19 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
     any = true;
   }
   if (!any) out += "None.\n";
-  out +=
-      "\n## Equal branches\n\n"
-      "The daughter with the shorter half-life is followed.\n\n";
-  std::set<std::string> ties;
-  for (const ImportedNuclide& n : dataset.nuclides) {
-    for (const std::string& t : n.chain.ties) ties.insert(t);
-  }
-  if (ties.empty()) out += "None.\n";
-  for (const std::string& t : ties) out += "- " + t + "\n";
   out += "\n## Chains ended before an equal decay constant, or at 19 members\n\n";
+  any = false;
   for (const ImportedNuclide& n : dataset.nuclides) {
-    if (n.chain.end.rfind("before ", 0) == 0 || n.chain.end == "19 members") {
-      out += "- " + n.name + ": " + n.chain.end + "\n";
+    if (n.chain.end.find("before ") != std::string::npos ||
+        n.chain.members.size() == static_cast<size_t>(kMaxChainMembers)) {
+      out += "- " + n.name + ": " +
+             (n.chain.members.size() == static_cast<size_t>(kMaxChainMembers) ? "19 members, " + n.chain.end
+                                                                              : n.chain.end) +
+             "\n";
+      any = true;
     }
   }
+  if (!any) out += "None.\n";
   out += "\n## Chains shortened for numerical soundness\n\n";
   any = false;
   for (const ImportedNuclide& n : dataset.nuclides) {
@@ -329,6 +373,7 @@ std::string WriteImportNotes(const ImportedDataset& dataset) {
       out += "- " + n.name + " (" + Status(n) + "): Level 4 only\n";
     }
   }
+  out += "\n" + branchingNotes;
   out += "\n" + std::string(kFloorSectionHeading) +
          "\n\nNot derived yet: `talven-tables derive` writes this section.\n";
   return out;

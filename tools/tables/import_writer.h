@@ -14,11 +14,12 @@ namespace talven {
 // The text of the source file of one table.
 std::string WriteDatasetSource(const ImportedDataset& dataset, Table table);
 
-// The generated lists of an import, as Markdown (IMPORT-NOTES.md). The last
-// section, headed kFloorSectionHeading, belongs to `talven-tables derive`,
-// which writes the regulation floor of each name there; an import leaves
-// it saying that the factors are not derived yet.
-std::string WriteImportNotes(const ImportedDataset& dataset);
+// The generated lists of an import, as Markdown (IMPORT-NOTES.md), with
+// branchingNotes (BranchingNotes of the written sources) as the section
+// before the last. The last section, headed kFloorSectionHeading, belongs
+// to `talven-tables derive`, which writes the regulation floor of each name
+// there; an import leaves it saying that the factors are not derived yet.
+std::string WriteImportNotes(const ImportedDataset& dataset, const std::string& branchingNotes);
 
 inline constexpr std::string_view kFloorSectionHeading = "## Regulation floor of the Level 2 and 3 factors";
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/tables/branching.h"
 #include "tools/tables/compile.h"
 #include "tools/tables/derive.h"
 #include "tools/tables/dump.h"
@@ -35,6 +36,10 @@ const char kUsage[] =
     "                                     SRC from the Level 4 model and write them into\n"
     "                                     TABLE2.tbl, TABLE3.tbl and TABLE7.tbl of SRC (and\n"
     "                                     the floors into its IMPORT-NOTES.md, if any)\n"
+    "       talven-tables branching SRC   the Level 4 dose of each name's chain against the\n"
+    "                                     full branched decay of SRC/BRANCHES.tbl, per pathway\n"
+    "                                     and in total, at a near and a far receptor with the\n"
+    "                                     farms at home and away; names the totals below 0.99\n"
     "       talven-tables import [--icrp107] REFDATA SRC  import the public reference\n"
     "                                     figures of REFDATA into the fifteen .tbl sources of\n"
     "                                     SRC, with the decay data of REFDATA/decay-endf\n"
@@ -123,6 +128,19 @@ int Derive(const std::string& src) {
   return 1;
 }
 
+int Branching(const std::string& src) {
+  std::vector<std::string> errors;
+  std::string report;
+  if (!talven::BranchingReport(src, &report, &errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    std::fprintf(stderr, "talven-tables: branching failed, %zu error%s\n", errors.size(),
+                 errors.size() == 1 ? "" : "s");
+    return 1;
+  }
+  std::fputs(report.c_str(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +174,7 @@ int main(int argc, char** argv) {
     return Usage("check takes DIR");
   }
   if (command == "list") return operands == 1 ? List(args[1]) : Usage("list takes DIR");
+  if (command == "branching") return operands == 1 ? Branching(args[1]) : Usage("branching takes SRC");
   if (command == "derive") return operands == 1 ? Derive(args[1]) : Usage("derive takes SRC");
   if (!command.empty() && command[0] == '-') return Usage(("unknown option '" + command + "'").c_str());
   return Usage(("unknown command '" + command + "'").c_str());
