@@ -52,12 +52,10 @@ DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
     p.stack = ReadStack(stacks, s.stack);
     p.stackNuclideCount = s.count;
     if (p.stack.releaseHeight > 2.5f * p.stack.buildingHeight) askTemperatures(run, s.stack, &p.stack);
-    for (int r = s.header + 1; r <= s.header + s.count; ++r) {
-      NuclideRecord nuclide = ReadNuclide(nuclides, r);
+    RewriteNuclides(nuclides, s.header + 1, s.count, [&](NuclideRecord& nuclide) {
       const float chi = DispersionFactor(run, p.stack.sameBuilding, p.stack.receptorDistance, fraction, u);
       nuclide.secondReal = nuclide.releaseRate * chi;
-      WriteNuclide(nuclides, r, nuclide);
-    }
+    });
     WriteStack(stacks, s.stack, p.stack);
   }
 

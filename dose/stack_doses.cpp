@@ -140,8 +140,9 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
   DoseResult doses;
   const int count = ReadCount(nuclides, *recordPointer);
   ++*recordPointer;
+  const RecordBlock records = nuclides.ReadBlock(*recordPointer, count);
   for (int i = 0; i < count; ++i, ++*recordPointer) {
-    const NuclideRecord nuclide = ReadNuclide(nuclides, *recordPointer);
+    const NuclideRecord nuclide = BlockNuclide(records, *recordPointer);
     ShowText(run, 3, 16, Line("Calculating dose for " + nuclide.name));
 
     const std::vector<Level4Member> chain = ReadLevel4Chain(run, tables, nuclide);

@@ -80,11 +80,9 @@ RoseFarms PlaceFarms(Run& run, const WindRose& rose, int mx) {
 
 // Writes chi/Q x Q of every nuclide of the stack as its second real.
 void WriteConcentrations(NuclidesFile& nuclides, const StackNuclides& s, float dispersion) {
-  for (int r = s.header + 1; r <= s.header + s.count; ++r) {
-    NuclideRecord nuclide = ReadNuclide(nuclides, r);
+  RewriteNuclides(nuclides, s.header + 1, s.count, [dispersion](NuclideRecord& nuclide) {
     nuclide.secondReal = nuclide.releaseRate * dispersion;
-    WriteNuclide(nuclides, r, nuclide);
-  }
+  });
 }
 
 StackDoseInput InputFor(int stackCount, int stackNumber, const RoseFarms& farms, TemperatureDialogue ask) {
