@@ -42,7 +42,7 @@ void WriteTransferFactors(Run& run, const TransferRecord& transfer) {
 
 }  // namespace
 
-double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, const NuclideRecord& nuclide,
+double ComputeIngestionDose(Run& run, const DecodedChain& chain, const NuclideRecord& nuclide,
                             const StackDoseInput& input, const Level4Parameters& parameters) {
   FarmInputs farms;
   {
@@ -62,16 +62,12 @@ double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, co
   farms.meat.washoutFactor = input.meat.washoutFactor;
   farms.meat.travelTime = input.meat.travelTime;
 
-  std::vector<FoodMember> members;
-  std::vector<ListedFactor> listed;
-  for (const Level4Member& m : chain) {
-    WriteTransferFactors(run, m.transfer);
-    members.push_back({m.name, HalfLifeInDays(m.halfLifeYears), m.transfer.vegetable, m.transfer.dryForage,
-                       m.transfer.milk, m.transfer.meat, m.ingestion.value});
+  if (DebugReportOn(run, kTableReport)) {
+    for (const Level4Member& m : chain.members) WriteTransferFactors(run, m.transfer);
+    WriteChainListing(
+        run, "    TABLEC6: INGESTION dose factors for Nuclide/Daughters, mrem/ci:", chain.ingestionListing);
   }
-  for (const Level4Member& m : chain) listed.push_back({m.ingestion.name, m.ingestion.value});
-  WriteChainListing(run, "    TABLEC6: INGESTION dose factors for Nuclide/Daughters, mrem/ci:", listed);
-  return IngestionDose(members, nuclide.releaseRate, farms, parameters);
+  return IngestionDose(chain.food, nuclide.releaseRate, farms, parameters);
 }
 
 }  // namespace talven

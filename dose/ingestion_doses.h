@@ -15,12 +15,12 @@
 namespace talven {
 
 // The ingestion dose [mrem/yr] of `nuclide` (release rate Q, receptor
-// concentration C in its second real) with its chain members. Farm air
+// concentration C in its second real) with its decoded chain. Farm air
 // concentrations: with FarmAir::kScreeningConcentration the screening
 // concentration at each farm's distance, with the current stack's
 // same-building flag taken as 0 (restored after), or C for a farm at
 // distance 0; with FarmAir::kDispersionFactor the farm's chi/Q times Q.
-double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, const NuclideRecord& nuclide,
+double ComputeIngestionDose(Run& run, const DecodedChain& chain, const NuclideRecord& nuclide,
                             const StackDoseInput& input, const Level4Parameters& parameters);
 
 }  // namespace talven

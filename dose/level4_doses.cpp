@@ -4,6 +4,7 @@
 
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
+#include "dose/level4_chain.h"
 #include "dose/stack_doses.h"
 #include "physics/deposition.h"
 
@@ -37,8 +38,9 @@ double WashoutFactor(float f, float u, float x, int sameBuilding) {
 float TravelTime(float x, float u) { return x / u / kSecondsPerDay; }
 
 DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
-  // The tables of every stack pass are read from disk once.
+  // The tables of every stack pass are read from disk once, and decoded once.
   TableSession tables(run);
+  Level4Decoded decoded;
   ProblemState& p = run.problem;
   const float u = p.meanWindSpeed;
   const float fraction = kTowardReceptor;
@@ -79,6 +81,7 @@ DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
     input.vegetables = AverageWindFarm(run, stack.vegetableFarmDistance, stack.vegetableFarmHome, x, u);
     input.farmAir = FarmAir::kScreeningConcentration;
     input.askTemperatures = askTemperatures;
+    input.decoded = &decoded;
     const DoseResult doses = ComputeStackDoses(run, input, &recordPointer);
     total.r += doses.r;
     total.s += doses.s;
