@@ -20,7 +20,12 @@ namespace talven {
 // concentration at each farm's distance, with the current stack's
 // same-building flag taken as 0 (restored after), or C for a farm at
 // distance 0; with FarmAir::kDispersionFactor the farm's chi/Q times Q.
+// The farm concentrations are formed, and the table report lines written,
+// at every call; the food chain is computed only when *memo holds no dose
+// of the same chain, release rate and farms (air concentrations, washout
+// factors, travel times, compared to the bit), and its dose is kept there.
 double ComputeIngestionDose(Run& run, const DecodedChain& chain, const NuclideRecord& nuclide,
-                            const StackDoseInput& input, const Level4Parameters& parameters);
+                            const StackDoseInput& input, const Level4Parameters& parameters,
+                            IngestionMemo* memo);
 
 }  // namespace talven

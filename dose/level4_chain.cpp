@@ -1,5 +1,6 @@
 #include "dose/level4_chain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console.h"
@@ -113,6 +114,12 @@ float Level4Decoded::ChosenFormFactor(Level4Tables& tables, const NuclideRecord&
                                     "inhalation factor", nuclide.name);
   forms_.emplace(record, factor);
   return factor;
+}
+
+IngestionMemo& Level4Decoded::Ingestion(int record) {
+  const size_t at = static_cast<size_t>(std::max(record, 0));
+  if (at >= ingestion_.size()) ingestion_.resize(at + 1);
+  return ingestion_[at];
 }
 
 Level4Parameters ReadLevel4Parameters(Run& run) {

@@ -78,10 +78,20 @@ struct DecodedChain {
   bool solvable = false;  // both can be evaluated (SolveChain divides by no 0)
 };
 
+// The ingestion dose of one stack's nuclide with the inputs it was
+// computed from, to be taken again when they are the same to the bit.
+struct IngestionMemo {
+  const DecodedChain* chain = nullptr;  // nullptr: none computed yet
+  float releaseRate = 0;                // [Ci/s]
+  FarmInputs farms;
+  double dose = 0;  // [mrem/yr]
+};
+
 // What one Level 4 computation decodes once and takes again in all its
 // stack passes: the parameters of TABLEL4.DAT, every nuclide's chain with
-// its members' index numbers and records, and the chosen inhalation forms. The
-// tables it decodes from are those of the computation's TableSession,
+// its members' index numbers and records, the chosen inhalation forms, and
+// the ingestion dose of every stack's nuclide with its inputs. The tables
+// it decodes from are those of the computation's TableSession,
 // which no run writes, so a value decoded again would be the same.
 class Level4Decoded {
  public:
@@ -101,10 +111,15 @@ class Level4Decoded {
   // that has it.
   float ChosenFormFactor(Level4Tables& tables, const NuclideRecord& nuclide);
 
+  // The ingestion dose last computed for nuclide record `record` of
+  // _NUCLIDES.TMP (a stack's nuclide), with its inputs.
+  IngestionMemo& Ingestion(int record);
+
  private:
   std::optional<Level4Parameters> parameters_;
   std::unordered_map<int32_t, std::unique_ptr<DecodedChain>> chains_;  // by TREE.DAT chain header
   std::unordered_map<int32_t, float> forms_;                           // by TABLE21.DAT record
+  std::vector<IngestionMemo> ingestion_;                               // by _NUCLIDES.TMP record
 };
 
 // The half-life in days of a HALFLIFE.DAT value in years (a year of 365

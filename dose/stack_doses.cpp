@@ -155,7 +155,8 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
     receptor.washoutFactor = input.receptor.washoutFactor;
     receptor.travelTime = input.receptor.travelTime;
     const ReceptorDoses atReceptor = ReceptorPathwayDoses(chain.receptor, chosenForm, receptor, parameters);
-    const double ingestion = ComputeIngestionDose(run, chain, nuclide, input, parameters);
+    const double ingestion =
+        ComputeIngestionDose(run, chain, nuclide, input, parameters, &decoded.Ingestion(*recordPointer));
     const double c = receptor.concentration;
     CheckDose(run, nuclide, atReceptor.immersion, Pathway::kImmersion, input, c);
     CheckDose(run, nuclide, atReceptor.inhalation, Pathway::kInhalation, input, c);
