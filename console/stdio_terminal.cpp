@@ -504,9 +504,9 @@ std::string TerminalSizeNote(int rows, int columns, bool waitForEnter) {
       waitForEnter ? "Press Enter to go on, or Ctrl-C to stop." : "Going on.");
 }
 
-std::unique_ptr<Terminal> MakeStdioTerminal() {
+std::unique_ptr<Terminal> MakeStdioTerminal(int input) {
   auto signals = std::make_unique<SignalHandling>();
-  auto reader = std::make_unique<LineReader>(STDIN_FILENO, signals.get());
+  auto reader = std::make_unique<LineReader>(input, signals.get());
   if (!isatty(STDOUT_FILENO)) {
     return std::make_unique<TranscriptTerminal>(std::move(signals), std::move(reader));
   }
@@ -517,7 +517,7 @@ std::unique_ptr<Terminal> MakeStdioTerminal() {
     // The note waits for Enter only when the answers come from the keyboard
     // itself; the line is read here, before any recorder of the answers, so
     // it is never one of them.
-    const bool keyboard = isatty(STDIN_FILENO) != 0;
+    const bool keyboard = isatty(input) != 0;
     std::string note = TerminalSizeNote(size.ws_row, size.ws_col, keyboard);
     if (!note.empty()) {
       WriteNote(note, signals.get());

@@ -27,7 +27,10 @@ namespace talven {
 // signal has come. On destruction
 // an ANSI terminal leaves the cursor at the start of the row below the last
 // screen, with the attributes reset and the cursor shown.
-std::unique_ptr<Terminal> MakeStdioTerminal();
+//
+// The keyboard lines are read from `input`: standard input, or an answer
+// file's descriptor (--answers), which the size note never waits on.
+std::unique_ptr<Terminal> MakeStdioTerminal(int input = 0);
 
 // An ANSI terminal `columns` wide writing to `out` (at once, text by text)
 // and reading lines from the file descriptor `input`, without the signal

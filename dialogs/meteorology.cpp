@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "dialogs/wind_rose_review.h"
 #include "report/report_file.h"
+#include "report/results_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -308,6 +309,7 @@ void EnterWindRose(Run& run) {
   const bool modified = ReviewWindRose(run, &rose);
   if (!fromFile) fileName = SaveWindRose(run, rose);
   ReportWindRose(run, rose, fileName, modified);
+  NoteWindRoseForResults(run, rose.calm, rose.frequency, rose.speed, UnitsName(rose.units));
   UseWindRose(run, rose);
 }
 

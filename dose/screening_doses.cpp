@@ -7,6 +7,7 @@
 #include "data/scratch_files.h"
 #include "dose/plume_operations.h"
 #include "report/debug_reports.h"
+#include "report/results_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -66,6 +67,7 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
         const double wideDose = static_cast<double>(nuclide.secondReal) * factor.value;
         external.r.Add(dose, wideDose);
         if (IsIodine(nuclide)) external.s.Add(dose, wideDose);
+        AddScreeningResult(run, s.stack, r, nuclide.name, false, std::isfinite(dose) ? dose : wideDose);
         if (DebugReportOn(run, kTableReport)) {
           WriteDebugLine(run, 21, kTableReport, " ");
           WriteDebugLine(run, 1, kTableReport,
@@ -117,6 +119,7 @@ DoseResult ComputeScreeningDoses(Run& run, int level) {
       const float dose = static_cast<float>(wideDose);
       food.r.Add(dose, wideDose);
       if (IsIodine(nuclide)) food.s.Add(dose, wideDose);
+      AddScreeningResult(run, s.stack, r, nuclide.name, true, std::isfinite(dose) ? dose : wideDose);
       if (DebugReportOn(run, kTableReport)) {
         WriteDebugLine(run, 21, kTableReport, " ");
         WriteDebugLine(run, 1, kTableReport, Line("    TABLE7: Nuclide " + nuclide.name));

@@ -13,6 +13,7 @@
 #include "physics/food_chain.h"
 #include "physics/level4_pathways.h"
 #include "report/debug_reports.h"
+#include "report/results_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -168,6 +169,8 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
     doses.r.AddRounded(sum);
     if (IsIodine(nuclide.name)) doses.s.AddRounded(sum);
     WritePathReport(run, nuclide, input.stackNumber, atReceptor, ingestion);
+    AddLevelFourResult(run, input.stackNumber, nuclide.name, atReceptor.immersion, atReceptor.inhalation,
+                       atReceptor.ground, ingestion, sum);
   }
   return doses;
 }

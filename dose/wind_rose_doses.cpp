@@ -11,6 +11,7 @@
 #include "report/debug_reports.h"
 #include "report/number_text.h"
 #include "report/report_file.h"
+#include "report/results_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -130,11 +131,14 @@ void WriteFoodNote(Run& run, std::string_view food, int32_t home, const RoseFarm
                        SectorText(farm.sector) + " sector."));
 }
 
-// The doses of the nearest receptor of every sector, into the sector report.
+// The doses of the nearest receptor of every sector, into the sector report
+// (when it is on) and the results file (when there is one).
 void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogue ask,
                       Level4Decoded* decoded) {
   ProblemState& p = run.problem;
   std::array<ResultSum, kSectors> sectorDose{};
+  std::vector<std::array<double, kSectors>> stackDoses;
+  run.results.sectorPass = true;
   for (int m = 1; m <= kSectors; ++m) {
     NuclidesFile nuclides(run);
     StacksFile stacks(run);
@@ -163,8 +167,16 @@ void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogu
       p.pathReport = path;
       p.tableReport = table;
       sectorDose[m - 1] += doses.r;
+      if (stackDoses.size() < static_cast<size_t>(s.stack)) stackDoses.resize(static_cast<size_t>(s.stack));
+      stackDoses[static_cast<size_t>(s.stack - 1)][static_cast<size_t>(m - 1)] = doses.r.Value();
     }
   }
+  run.results.sectorPass = false;
+  std::array<double, kSectors> total{};
+  for (int m = 0; m < kSectors; ++m)
+    total[static_cast<size_t>(m)] = sectorDose[static_cast<size_t>(m)].Value();
+  AddSectorDoses(run, stackDoses, total);
+  if (!DebugReportOn(run, kSectorReport)) return;
   WriteDebugLine(run, 18, kSectorReport, " ");
   WriteDebugLine(run, 1, kSectorReport, "    Dose to nearest receptor in each sector:");
   WriteDebugLine(run, 1, kSectorReport, " ");
@@ -250,6 +262,7 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
       total.r += doses.r;
       total.s += doses.s;
       WriteStackNotes(run, stackCount, s.stack, onBuilding, input.receptor.distance, mx);
+      NoteReceptorSector(run, s.stack, onBuilding ? 0 : mx);
       lastFarms = farms;
       lastStack = p.stack;
     }
@@ -258,7 +271,8 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
   WriteFoodNote(run, "MEAT", lastStack.meatFarmHome, lastFarms.meat);
   WriteFoodNote(run, "MILK", lastStack.milkFarmHome, lastFarms.milk);
 
-  if (DebugReportOn(run, kSectorReport)) WriteSectorDoses(run, rose, mx, askTemperatures, &decoded);
+  if (DebugReportOn(run, kSectorReport) || ResultsWanted(run))
+    WriteSectorDoses(run, rose, mx, askTemperatures, &decoded);
   return total;
 }
 

@@ -1,5 +1,7 @@
 #include "driver/command_line.h"
 
+#include <iterator>
+
 #include "data/table_layouts.h"
 
 namespace talven {
@@ -8,40 +10,70 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   bool help = false;
   bool version = false;
-  bool recordGiven = false;
   auto refuse = [](std::string problem) {
     CommandLine refused;
     refused.action = CommandLine::Action::kRefuse;
     refused.problem = std::move(problem);
     return refused;
   };
+  struct FileOption {
+    const char* name;
+    std::string* file;
+    bool given = false;
+  };
+  FileOption options[] = {
+      {"--record", &line.recordFile}, {"--answers", &line.answersFile}, {"--results", &line.resultsFile}};
   std::string problem;
+  auto note = [&problem](std::string what) {
+    if (problem.empty()) problem = std::move(what);
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (arg == "--record" || arg.rfind("--record=", 0) == 0) {
-      std::string file;
-      if (arg == "--record") {
-        if (i + 1 == args.size()) {
-          if (problem.empty()) problem = "--record needs the name of a file";
-          continue;
-        }
-        file = args[++i];
-      } else {
-        file = arg.substr(9);
-      }
-      if (file.empty() && problem.empty()) problem = "--record needs the name of a file";
-      if (recordGiven && problem.empty()) problem = "--record is given twice";
-      recordGiven = true;
-      line.recordFile = file;
-    } else if (!arg.empty() && arg[0] == '-') {
-      if (problem.empty()) problem = "unknown option '" + arg + "'";
-    } else {
-      if (problem.empty()) problem = "unexpected argument '" + arg + "' (talven takes no file names)";
+      continue;
     }
+    if (arg == "--version") {
+      version = true;
+      continue;
+    }
+    FileOption* option = nullptr;
+    std::string file;
+    for (FileOption& o : options) {
+      const std::string name = o.name;
+      if (arg == name) {
+        option = &o;
+        if (i + 1 < args.size()) file = args[++i];
+      } else if (arg.rfind(name + "=", 0) == 0) {
+        option = &o;
+        file = arg.substr(name.size() + 1);
+      }
+      if (option != nullptr) break;
+    }
+    if (option != nullptr) {
+      if (file.empty()) note(std::string(option->name) + " needs the name of a file");
+      if (option->given) note(std::string(option->name) + " is given twice");
+      option->given = true;
+      *option->file = file;
+    } else if (!arg.empty() && arg[0] == '-') {
+      note("unknown option '" + arg + "'");
+    } else {
+      note("unexpected argument '" + arg + "' (talven takes no file names)");
+    }
+  }
+  for (size_t a = 0; a < std::size(options); ++a) {
+    for (size_t b = a + 1; b < std::size(options); ++b) {
+      if (options[a].given && options[b].given && !options[a].file->empty() &&
+          *options[a].file == *options[b].file) {
+        note(std::string(options[a].name) + " and " + options[b].name + " name the same file");
+      }
+    }
+  }
+  if (!line.resultsFile.empty() && PictureFileName(line.resultsFile) == line.answersFile) {
+    note("--answers names the picture of --results (" + PictureFileName(line.resultsFile) + ")");
+  }
+  if (!line.resultsFile.empty() && PictureFileName(line.resultsFile) == line.recordFile) {
+    note("--record names the picture of --results (" + PictureFileName(line.resultsFile) + ")");
   }
   if (help) {
     line.action = CommandLine::Action::kHelp;
@@ -53,8 +85,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+std::string PictureFileName(const std::string& resultsFile) {
+  const size_t n = resultsFile.size();
+  if (n > 4 && resultsFile.compare(n - 4, 4, ".csv") == 0) return resultsFile.substr(0, n - 4) + ".svg";
+  if (n > 4 && resultsFile.compare(n - 4, 4, ".CSV") == 0) return resultsFile.substr(0, n - 4) + ".SVG";
+  return resultsFile + ".svg";
+}
+
 std::string UsageText() {
-  return "usage: talven [--record FILE]\n"
+  return "usage: talven [--answers FILE] [--record FILE] [--results FILE.csv]\n"
          "       talven --help\n"
          "       talven --version\n";
 }
@@ -68,8 +107,15 @@ std::string HelpText() {
          "without options it runs one screening in the current (working) directory.\n"
          "\n"
          "Options:\n"
-         "  --record FILE  write every answer line typed in the run, in order, to FILE\n"
-         "                 (a new file); \"talven < FILE\" then repeats the run\n"
+         "  --answers FILE  take the answers from FILE, one a line (\"#\" lines are\n"
+         "                 comments); the first answer the program refuses ends the\n"
+         "                 run, naming the line, the answer and the question\n"
+         "  --record FILE  write every answer the program accepted, in order, to FILE\n"
+         "                 (a new file); \"talven --answers FILE\" or \"talven < FILE\"\n"
+         "                 then repeats the run\n"
+         "  --results FILE.csv  also write one CSV row per result of the run to\n"
+         "                 FILE.csv (a new file), and with a wind rose a picture of the\n"
+         "                 wind rose and of the dose by sector to FILE.svg\n"
          "  --help         show this text\n"
          "  --version      show the version and the reference table set a run would use\n"
          "\n"
@@ -105,8 +151,10 @@ std::string HelpText() {
          "     screen (the report, when it was created, ends with \"*** Abnormal\n"
          "     Termination ***\"); for --version, an incomplete table set\n"
          "  2  refused before the report was created: a wrong command line, a wrong\n"
-         "     setting file, another run in the working directory, an answer file\n"
-         "     that exists, modified tables for a user who may not use them\n";
+         "     setting file, another run in the working directory, a record or\n"
+         "     results file that exists, an answer file that cannot be read or whose\n"
+         "     answer was refused before the report existed, modified tables for a\n"
+         "     user who may not use them\n";
 }
 
 std::string VersionText(const TableFolder& folder, const TableSetIdentity& identity) {

@@ -1,5 +1,9 @@
 // The talven program: one screening run in the current working directory,
 // or the answer to --help or --version.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/answer_recorder.h"
+#include "console/answer_keeper.h"
 #include "console/stdio_terminal.h"
 #include "data/table_identity.h"
 #include "driver/command_line.h"
@@ -86,6 +90,32 @@ int main(int argc, char** argv) {
     return talven::kExitRefused;
   }
 
+  // The files of the options, all checked before any is made: an answer
+  // file that can be read, and a record, results file and picture that do
+  // not exist yet.
+  int answers = STDIN_FILENO;
+  if (!command.answersFile.empty()) {
+    answers = open((workDir / command.answersFile).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const bool folder = answers >= 0 && fstat(answers, &info) == 0 && S_ISDIR(info.st_mode);
+    if (answers < 0 || folder) {
+      std::cerr << "talven: cannot read the answer file " << command.answersFile << ": "
+                << (folder ? "it is a folder" : std::strerror(errno)) << "\n";
+      return talven::kExitRefused;
+    }
+  }
+  const std::string picture = command.resultsFile.empty() ? "" : talven::PictureFileName(command.resultsFile);
+  const std::pair<const char*, std::string> made[] = {{"the answer file ", command.recordFile},
+                                                      {"the results file ", command.resultsFile},
+                                                      {"the picture ", picture}};
+  for (const auto& [what, name] : made) {
+    std::error_code ignored;
+    if (!name.empty() && std::filesystem::symlink_status(workDir / name, ignored).type() !=
+                             std::filesystem::file_type::not_found) {
+      std::cerr << "talven: cannot create " << what << name << ": it exists already\n";
+      return talven::kExitRefused;
+    }
+  }
   std::FILE* record = nullptr;
   if (!command.recordFile.empty()) {
     record = std::fopen((workDir / command.recordFile).c_str(), "wx");
@@ -95,28 +125,63 @@ int main(int argc, char** argv) {
       return talven::kExitRefused;
     }
   }
+  talven::ResultsOutput results;
+  if (!command.resultsFile.empty()) {
+    results.file = std::fopen((workDir / command.resultsFile).c_str(), "wx");
+    if (results.file == nullptr) {
+      std::cerr << "talven: cannot create the results file " << command.resultsFile << ": "
+                << (errno == EEXIST ? "it exists already" : std::strerror(errno)) << "\n";
+      if (record != nullptr) {
+        std::fclose(record);
+        std::filesystem::remove(workDir / command.recordFile);
+      }
+      return talven::kExitRefused;
+    }
+    results.fileName = command.resultsFile;
+    results.pictureName = picture;
+  }
 
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   talven::RunDate date =
       talven::ClockDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
-  std::unique_ptr<talven::Terminal> terminal = talven::MakeStdioTerminal();
+  std::unique_ptr<talven::Terminal> terminal = talven::MakeStdioTerminal(answers);
   int status = 0;
-  if (record != nullptr) {
-    talven::AnswerRecorder recorder(*terminal, record);
-    status = talven::RunProgram(recorder, workDir, tables.folder, date, settings,
-                                talven::DefaultComputations(), tableFolderNote);
+  std::vector<std::string> refusal;
+  int commentLike = 0;
+  bool recordWritten = true;
+  if (record != nullptr || !command.answersFile.empty()) {
+    talven::AnswerKeeper::Options options;
+    options.record = record;
+    options.answerFile = !command.answersFile.empty();
+    options.answerFileName = command.answersFile;
+    talven::AnswerKeeper keeper(*terminal, options);
+    status = talven::RunProgram(keeper, workDir, tables.folder, date, settings, talven::DefaultComputations(),
+                                tableFolderNote, results);
+    recordWritten = keeper.Finish();
+    refusal = keeper.refusal();
+    commentLike = keeper.firstCommentLikeAnswer();
   } else {
     status = talven::RunProgram(*terminal, workDir, tables.folder, date, settings,
-                                talven::DefaultComputations(), tableFolderNote);
+                                talven::DefaultComputations(), tableFolderNote, results);
   }
   terminal.reset();  // the terminal as it was found, before anything more is said
+  if (answers != STDIN_FILENO) close(answers);
+  // A refused answer is said on standard error too, where a transcript
+  // sent to a file does not hide it.
+  for (const std::string& line : refusal) std::cerr << "talven: " << line << "\n";
   if (record != nullptr) {
-    bool failed = std::ferror(record) != 0;
+    bool failed = !recordWritten || std::ferror(record) != 0;
     if (std::fclose(record) != 0) failed = true;
     if (failed) {
       std::cerr << "talven: the answer file " << command.recordFile << " could not be written completely.\n";
+    } else if (commentLike > 0) {
+      std::cerr
+          << "talven: line " << commentLike << " of " << command.recordFile
+          << " is an answer that begins with \"#\", which --answers takes as a comment: repeat this run "
+             "with \"talven < "
+          << command.recordFile << "\"\n";
     }
   }
   return status;

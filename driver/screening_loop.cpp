@@ -8,6 +8,8 @@
 #include "report/debug_reports.h"
 #include "report/number_text.h"
 #include "report/report_file.h"
+#include "report/results_file.h"
+#include "report/results_picture.h"
 #include "run/terminal.h"
 #include "run/text_format.h"
 
@@ -208,6 +210,7 @@ int Screen(Run& run, const Computations& c) {
       ReportUnusualInputs(run);
       int row = level == 1 ? ShowLevelOneResults(run, concentration, &r, &s, &verdict)
                            : ShowDoseResults(run, &r, &s, &verdict);
+      AddLevelResult(run, level, r, s, verdict, false);
       std::string line = (verdict ? "*** Comply at level " : "*** Failed at level ") + std::to_string(level) + ".";
       ShowText(run, row, 8, Line(line));
       WriteReportLine(run, 1, " ");
@@ -215,22 +218,37 @@ int Screen(Run& run, const Computations& c) {
       WriteReportLine(run, 1, " ");
       if (windRosePass) break;
       WaitForEnter(run, 20, 8);
+    } else {
+      AddLevelResult(run, level, r, s, false, true);
     }
     SelectLevel(run, &goOn, &p.windRoseFlag, &p.currentLevel);
     if (goOn != 1) break;
   }
 
-  if (r != -1.0f) WriteFinalVerdict(run, verdict);
+  if (r != -1.0f) {
+    WriteFinalVerdict(run, verdict);
+    AddFinalVerdict(run, verdict);
+  }
   if (p.sectorReport || p.pathReport || p.tableReport) WriteDebugLine(run, 0, kPathReport, "CloseReportFile");
   bool written = CloseReportFile(run);
   DeleteScratchFiles(run);
+  std::vector<std::string> failures;
   if (!written) {
-    run.terminal->WriteLine("");
-    run.terminal->WriteLine(" *** The report file " + std::string(TrimRight(run.report.fileName)) +
-                            " could not be written completely.");
-    return kExitAbnormal;
+    failures.push_back("*** The report file " + std::string(TrimRight(run.report.fileName)) +
+                       " could not be written completely.");
   }
-  return 0;
+  if (PictureWanted(run) && !WriteResultsPicture(run)) {
+    failures.push_back("*** The picture " + run.results.pictureName + " could not be written.");
+  }
+  const bool resultsWritten = CloseResultsFile(run, failures);
+  if (!resultsWritten) {
+    failures.push_back("*** The results file " + run.results.fileName + " could not be written completely.");
+  }
+  for (const std::string& failure : failures) {
+    run.terminal->WriteLine("");
+    run.terminal->WriteLine(" " + failure);
+  }
+  return failures.empty() ? 0 : kExitAbnormal;
 }
 
 }  // namespace
@@ -247,7 +265,8 @@ RunDate ClockDate(int year, int month, int day, int hour, int minute) {
 
 int RunProgram(Terminal& terminal, const std::filesystem::path& workDir,
                const std::filesystem::path& tableDir, const RunDate& date, const Settings& settings,
-               const Computations& computations, const std::vector<std::string>& tableFolderNote) {
+               const Computations& computations, const std::vector<std::string>& tableFolderNote,
+               const ResultsOutput& results) {
   Run run;
   run.terminal = &terminal;
   run.workDir = workDir;
@@ -255,10 +274,27 @@ int RunProgram(Terminal& terminal, const std::filesystem::path& workDir,
   run.tableFolderNote = tableFolderNote;
   run.settings = settings;
   run.problem.date = date;
+  run.results.file = results.file;
+  run.results.fileName = results.fileName;
+  run.results.pictureName = results.pictureName;
+  WriteResultsHeader(run);
   try {
     return Screen(run, computations);
   } catch (const RunStopped& stopped) {
-    return FinishStoppedRun(run, stopped);
+    const int status = FinishStoppedRun(run, stopped);
+    if (stopped.removeScratchFiles) {
+      // Removed without opening them, which could itself end the run.
+      std::error_code ignored;
+      std::filesystem::remove(WorkPath(run, kNuclidesFile), ignored);
+      std::filesystem::remove(WorkPath(run, kStacksFile), ignored);
+    }
+    std::vector<std::string> why = stopped.messageLines;
+    if (why.empty()) {
+      why.push_back(stopped.exitStatus == kExitRefused ? "the run was refused before the report was created"
+                                                       : "the run stopped before the report was created");
+    }
+    CloseResultsFile(run, why);
+    return status;
   }
 }
 

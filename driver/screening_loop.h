@@ -3,6 +3,7 @@
 // final verdict.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,15 +31,26 @@ Computations DefaultComputations();
 // site data, meteorology, and at Levels 3 and 4 the farm distances.
 void GatherLevelInputs(Run& run);
 
+// The results file of a run (--results), created by the caller: the open
+// file and its name as given, and the name of the picture beside it.
+struct ResultsOutput {
+  std::FILE* file = nullptr;  // null: no results file
+  std::string fileName;
+  std::string pictureName;
+};
+
 // One whole run, from the introductory screen to the closed report, on the
 // given console and working directory, with the reference tables read from
-// `tableDir` (a missing table's message adds `tableFolderNote`). Returns the
-// exit status: 0 after a normal end, non-zero when the run stopped early or
-// the report could not be written.
+// `tableDir` (a missing table's message adds `tableFolderNote`). With a
+// results file, its rows are written as the results are computed and the
+// file is closed (by the run) as the report is; after a wind rose pass the
+// picture is written beside it. Returns the exit status: 0 after a normal
+// end, non-zero when the run stopped early or the report, the results file
+// or the picture could not be written.
 int RunProgram(Terminal& terminal, const std::filesystem::path& workDir,
                const std::filesystem::path& tableDir, const RunDate& date, const Settings& settings,
                const Computations& computations = DefaultComputations(),
-               const std::vector<std::string>& tableFolderNote = {});
+               const std::vector<std::string>& tableFolderNote = {}, const ResultsOutput& results = {});
 
 // The same with the reference tables in the working directory.
 int RunProgram(Terminal& terminal, const std::filesystem::path& workDir, const RunDate& date,

@@ -8,6 +8,7 @@
 #include "level1/possession_screening.h"
 #include "report/debug_reports.h"
 #include "report/report_file.h"
+#include "report/results_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -154,6 +155,9 @@ void AddConcentrationRatios(Run& run, NuclidesFile& nuclides, TableFile& limits,
     const double wideRatio = static_cast<double>(nuclide.secondReal) / limit;
     r->Add(ratio, wideRatio);
     if (nuclide.name.compare(0, 2, "I-") == 0) s->Add(ratio, wideRatio);
+    // Its share of the level's ratio sum, which takes a quarter of the sum.
+    const float share = ratio * 0.25f;
+    AddLevelOneResult(run, stack.stack, nuclide.name, std::isfinite(share) ? share : wideRatio * 0.25);
   }
 }
 

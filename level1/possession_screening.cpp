@@ -8,6 +8,7 @@
 #include "level1/concentration_screening.h"
 #include "report/debug_reports.h"
 #include "report/report_file.h"
+#include "report/results_file.h"
 #include "run/text_format.h"
 
 namespace talven {
@@ -197,6 +198,7 @@ void ReportPossessions(Run& run, NuclidesFile& nuclides, TableFile& limits, cons
     const double wideRatio = static_cast<double>(nuclide.secondReal) / limit;
     r->Add(ratio, wideRatio);
     if (nuclide.name.compare(0, 2, "I-") == 0) s->Add(ratio, wideRatio);
+    AddLevelOneResult(run, stack.stack, nuclide.name, std::isfinite(ratio) ? ratio : wideRatio);
   }
   if (changedToGas) {
     WriteReportLine(run, 1, " ");

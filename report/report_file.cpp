@@ -97,6 +97,10 @@ void OpenReportFile(Run& run) {
 bool IsOwnFileName(const Run& run, std::string_view name) {
   if (IsBlank(name)) return false;
   const std::filesystem::path typed = Resolved(WorkPath(run, name));
+  // The results file of the run and the picture it writes at its end.
+  for (const std::string& result : {run.results.fileName, run.results.pictureName}) {
+    if (!result.empty() && typed == Resolved(WorkPath(run, result))) return true;
+  }
   for (size_t i = 0; i < std::size(kOwnFiles); ++i) {
     if (typed == Resolved(WorkPath(run, kOwnFiles[i]))) return true;
     // A table's name in the folder the tables are read from, too.

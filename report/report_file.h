@@ -26,8 +26,9 @@ void OpenReportFile(Run& run);
 
 // Whether the name (as typed, relative to the working directory) is that of
 // one of the program's own files: the scratch files (also those of the
-// diagnostic reports), the lock file, the setting file or a reference table
-// (in the working directory or in the table folder). OpenReportFile and the
+// diagnostic reports), the lock file, the setting file, a reference table
+// (in the working directory or in the table folder), or the results file
+// of the run and its picture. OpenReportFile and the
 // saves of the user's files refuse such a name.
 bool IsOwnFileName(const Run& run, std::string_view name);
 

@@ -23,6 +23,7 @@ std::string_view EndOfInputMessage(InputEnd reason) {
     case InputEnd::kScreenClosed:
       return "*** The screen output was closed before the problem was complete.";
     case InputEnd::kEndOfInput:
+    case InputEnd::kAnswerRefused:
       break;
   }
   return "*** The keyboard input ended before the problem was complete.";
@@ -32,7 +33,11 @@ std::string_view EndOfInputMessage(InputEnd reason) {
 
 void AbortRun(Run& run, std::string_view message) { AbortRunWithLines(run, {std::string(message)}); }
 
-void AbortRunWithLines(Run& run, const std::vector<std::string>& lines) {
+namespace {
+
+// Shows the message lines on the screen, each wrapped where it is longer
+// than a report line, and returns them as the report gets them.
+std::vector<std::string> ShowMessageLines(Run& run, const std::vector<std::string>& lines) {
   std::vector<std::string> reportLines;
   for (const std::string& line : lines) {
     std::vector<std::string> pieces = {line};
@@ -42,18 +47,25 @@ void AbortRunWithLines(Run& run, const std::vector<std::string>& lines) {
     reportLines.insert(reportLines.end(), pieces.begin(), pieces.end());
   }
   run.terminal->WriteLine("");
-  throw RunStopped{kExitAbnormal, true, reportLines};
+  return reportLines;
+}
+
+}  // namespace
+
+void AbortRunWithLines(Run& run, const std::vector<std::string>& lines) {
+  throw RunStopped{kExitAbnormal, true, ShowMessageLines(run, lines), false};
 }
 
 void EndOfInput(Run& run) {
-  const std::string_view message = EndOfInputMessage(run.terminal->WhyInputEnded());
-  if (run.report.file != nullptr) AbortRun(run, message);
-  run.terminal->WriteLine("");
-  run.terminal->WriteLine(std::string(" ") + std::string(message));
-  run.terminal->WriteLine("");
-  StopProgram(run, kExitAbnormal);
+  const InputEnd reason = run.terminal->WhyInputEnded();
+  std::vector<std::string> lines = run.terminal->InputEndLines();
+  if (lines.empty()) lines = {std::string(EndOfInputMessage(reason))};
+  const bool refused = reason == InputEnd::kAnswerRefused;
+  if (run.report.file != nullptr)
+    throw RunStopped{kExitAbnormal, true, ShowMessageLines(run, lines), refused};
+  throw RunStopped{refused ? kExitRefused : kExitAbnormal, false, ShowMessageLines(run, lines), refused};
 }
 
-void StopProgram(Run& /*run*/, int exitStatus) { throw RunStopped{exitStatus, false, {}}; }
+void StopProgram(Run& /*run*/, int exitStatus) { throw RunStopped{exitStatus, false, {}, false}; }
 
 }  // namespace talven

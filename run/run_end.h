@@ -27,7 +27,9 @@ inline constexpr int kExitRefused = 2;   // a run refused before the report exis
 struct RunStopped {
   int exitStatus = kExitAbnormal;
   bool abnormalTermination = false;       // the "*** Abnormal Termination ***" ending
-  std::vector<std::string> messageLines;  // what the report gets before that line
+  std::vector<std::string> messageLines;  // what the report gets before that line (also said
+                                          // in the results file's last row)
+  bool removeScratchFiles = false;        // the scratch files go too (a refused answer of an answer file)
 };
 
 // Ends the run: the message on the screen, then (through FinishStoppedRun)
@@ -43,6 +45,10 @@ struct RunStopped {
 // The keyboard input ended before the program had all its answers (the
 // input itself ended, Ctrl-C or another signal, the screen closed): says so,
 // naming what ended it, on the screen, and in the report when it is open.
+// An answer of an answer file that the program refused ends the run the same
+// way with the lines the terminal gives (which name the line, the answer and
+// the question), and with the scratch files removed; before the report
+// exists its exit status is that of a refused run (kExitRefused).
 // Does not return.
 [[noreturn]] void EndOfInput(Run& run);
 

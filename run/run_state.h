@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,28 @@ struct TableCache {
   std::array<std::shared_ptr<const std::vector<uint8_t>>, kReferenceTableCount> bytes;
 };
 
+// The results file of a run (--results: one CSV row per result, written as
+// the results are computed) and what the picture beside it needs
+// (report/results_file.h).
+struct ResultsState {
+  std::FILE* file = nullptr;  // open for the whole run; null: no results file
+  std::string fileName;       // as given on the command line
+  std::string pictureName;    // the picture written beside it after a wind rose pass; "" none
+  bool sectorPass = false;    // the doses of every sector's receptor are computed: no rows of their own
+  std::map<int, double> receptorParts;  // Level 3: receptor part of each nuclide record [mrem/yr]
+  // The wind rose of the last wind rose entry, as entered (direction FROM,
+  // N first), and the doses of the nearest receptor in each sector.
+  bool windRose = false;
+  float calm = 0;                     // fraction of calm hours
+  std::array<float, 16> frequency{};  // fraction of the time FROM direction k
+  std::array<float, 16> speed{};      // [speedUnits]
+  std::string speedUnits;             // "meters/s", "miles/hr", "knots"
+  bool sectorDosesKnown = false;
+  std::vector<std::array<double, 16>> stackSectorDoses;  // [stack - 1][sector m - 1] [mrem/yr], S first
+  std::array<double, 16> sectorDoses{};                  // all stacks [mrem/yr]
+  std::vector<int> receptorSectors;  // per stack: sector m of the assessment's receptor, 0 on the building
+};
+
 struct Run {
   Terminal* terminal = nullptr;       // the console
   std::filesystem::path workDir;      // working directory: every file name is taken relative to it
@@ -132,6 +155,7 @@ struct Run {
   LookupState lookup;
   TableCache tableCache;
   ProblemState problem;
+  ResultsState results;
 };
 
 // The working-directory path of a file name as the user or the program gives

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talven {
 
@@ -14,11 +15,12 @@ inline constexpr int kScreenColumns = 80;  // columns 0..79
 
 // Why the keyboard input ended (Terminal::ReadLine returned false).
 enum class InputEnd {
-  kEndOfInput,    // the input itself ended: the end of a file or pipe, a read error
-  kInterrupted,   // Ctrl-C (SIGINT)
-  kTerminated,    // SIGTERM
-  kHangUp,        // the terminal was closed or the connection lost (SIGHUP)
-  kScreenClosed,  // the screen can no longer be written (a pipe whose reader went away)
+  kEndOfInput,     // the input itself ended: the end of a file or pipe, a read error
+  kInterrupted,    // Ctrl-C (SIGINT)
+  kTerminated,     // SIGTERM
+  kHangUp,         // the terminal was closed or the connection lost (SIGHUP)
+  kScreenClosed,   // the screen can no longer be written (a pipe whose reader went away)
+  kAnswerRefused,  // an answer of an answer file (--answers) was refused
 };
 
 class Terminal {
@@ -49,6 +51,11 @@ class Terminal {
 
   // After ReadLine returned false: why the input ended.
   virtual InputEnd WhyInputEnded() const { return InputEnd::kEndOfInput; }
+
+  // After ReadLine returned false: the message lines that say so, when this
+  // terminal has lines of its own for it (an answer file names its line);
+  // empty for the standard message of WhyInputEnded.
+  virtual std::vector<std::string> InputEndLines() const { return {}; }
 };
 
 }  // namespace talven

@@ -1,14 +1,12 @@
 // The terminals themselves: the virtual screen's and the ANSI terminal's
 // clearing of a row's rest, what the ANSI terminal writes when it is done,
-// its reading of lines, the note on a small terminal, and the recording of
-// answers.
+// its reading of lines and the note on a small terminal.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "console/answer_recorder.h"
 #include "console/console.h"
 #include "console/stdio_terminal.h"
 #include "console/virtual_screen.h"
@@ -210,29 +208,6 @@ TEST(TerminalSizeNoteTest, OnlyASmallerTerminalIsNamed) {
           << waiting;
     }
   }
-}
-
-TEST(AnswerRecorderTest, RecordsEveryLineReadAndNothingElse) {
-  testing::TempDir dir;
-  const auto path = dir.path() / "answers.txt";
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  VirtualScreen screen({"", "TITLE WITH  BLANKS  ", "1e-3\r", "# not a comment"});
-  AnswerRecorder recorder(screen, file);
-  talven::Run run;
-  run.terminal = &recorder;
-  ShowText(run, 1, 8, "Please type in a TITLE for this problem.");
-  std::vector<std::string> read;
-  for (int i = 0; i < 4; ++i) read.push_back(ReadKeyboardLine(run));
-  EXPECT_EQ(read[2], "1e-3");  // the caller still drops the carriage return
-  // Written at once, before the file is closed.
-  EXPECT_EQ(testing::ReadFile(path), "\nTITLE WITH  BLANKS  \n1e-3\r\n# not a comment\n");
-  std::string line;
-  EXPECT_FALSE(recorder.ReadLine(&line));  // the end of the input is not recorded
-  std::fclose(file);
-  EXPECT_EQ(testing::ReadFile(path), "\nTITLE WITH  BLANKS  \n1e-3\r\n# not a comment\n");
-  // What was shown went to the screen it records for.
-  EXPECT_EQ(screen.transcript().front(), " Please type in a TITLE for this problem.");
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(ProgramBinaryTest, HelpVersionAndWrongCommandLines) {
   testing::CopyTables(testing::FixtureTables(), dir.path());
   std::string out;
   ASSERT_EQ(RunBinary(dir.path(), {}, &out, "--help"), 0) << out;
-  EXPECT_EQ(out.rfind("usage: talven [--record FILE]\n", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("usage: talven [--answers FILE] [--record FILE] [--results FILE.csv]\n", 0), 0u) << out;
   for (const char* part : {"TALVEN_TABLES", "TABLE_DIR=", "PRIVILEGED_COMPANY=", "_NUCLIDES.TMP", "Exit status:"}) {
     EXPECT_NE(out.find(part), std::string::npos) << part;
   }
@@ -169,7 +169,9 @@ TEST(ProgramBinaryTest, HelpVersionAndWrongCommandLines) {
   for (const Case& c : refused) {
     EXPECT_EQ(RunBinary(dir.path(), {}, &out, c.options), 2) << c.options;
     EXPECT_EQ(out.rfind(c.problem, 0), 0u) << c.options << ":\n" << out;
-    EXPECT_NE(out.find("\nusage: talven [--record FILE]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nusage: talven [--answers FILE] [--record FILE] [--results FILE.csv]\n"),
+              std::string::npos)
+        << out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a"));
 }
@@ -227,6 +229,98 @@ TEST(ProgramBinaryTest, AnExistingAnswerFileIsRefused) {
   EXPECT_EQ(out, "talven: cannot create the answer file LAST-YEAR.TXT: it exists already\n");
   EXPECT_EQ(testing::ReadFile(dir.path() / "LAST-YEAR.TXT"), "kept\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "REPORT.LIS"));
+}
+
+// An answer file (--answers): comment lines in place, the run goes as the
+// answers say; the first refused answer ends it at once, naming the line,
+// the answer and the question, with the exit status of where it stopped,
+// the report closed and no scratch file left; the results file's last row
+// says so.
+TEST(ProgramBinaryTest, AnAnswerFileRunsItsAnswersAndStopsAtTheFirstRefused) {
+  std::vector<std::string> commented = {"# The introductory screen, title and identity."};
+  commented.insert(commented.end(), kLevelOneRun.begin(), kLevelOneRun.begin() + 8);
+  commented.push_back("# One stack with CS-137.");
+  commented.insert(commented.end(), kLevelOneRun.begin() + 8, kLevelOneRun.end());
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;
+    bool reportThere;  // REPORT.LIS exists before the run
+    int exitStatus;
+    std::string stop;  // the start of the refusal message; "" none
+  } cases[] = {
+      {"accepted throughout", commented, false, 0, ""},
+      {"a report name that exists", commented, true, 2,
+       "*** Line 9 of the answer file ANSWERS.TXT: the answer \"REPORT.LIS\" to \"Type in file name:\" was refused."},
+      {"a level that is not one, after the report and the nuclides",
+       {"", "T", "ACME LABS", "F", "A", "C", "P", "REPORT.LIS", "N", "K", "CS-137", "", "Y", "N", "N", "5", "2"},
+       false, 1,
+       "*** Line 16 of the answer file ANSWERS.TXT: the answer \"5\" to \"Please type in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    testing::CopyTables(testing::FixtureTables(), dir.path());
+    WriteAnswers(dir.path() / "ANSWERS.TXT", c.answers);
+    if (c.reportThere) std::ofstream(dir.path() / "REPORT.LIS") << "last year\n";
+    std::string out;
+    // Nothing on standard input: the answers come from the file.
+    EXPECT_EQ(RunBinary(dir.path(), {}, &out, "--answers ANSWERS.TXT --results RESULTS.CSV"), c.exitStatus) << out;
+    const std::string results = testing::ReadFile(dir.path() / "RESULTS.CSV");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "_NUCLIDES.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "_STACKS.TMP"));
+    if (c.stop.empty()) {
+      EXPECT_NE(testing::ReadFile(dir.path() / "REPORT.LIS").find("This facility is in COMPLIANCE."), std::string::npos);
+      EXPECT_NE(results.find("\r\nend,,,,,,,,,,normal end\r\n"), std::string::npos) << results;
+      continue;
+    }
+    // Said on standard error (and on the screen, here the same output).
+    EXPECT_NE(out.find("talven: " + c.stop), std::string::npos) << out;
+    EXPECT_NE(results.find("end,,,,,,,,,,\"abnormal end: " + c.stop.substr(0, 40)), std::string::npos) << results;
+    const std::string report = testing::ReadFile(dir.path() / "REPORT.LIS");
+    if (c.reportThere) {
+      EXPECT_EQ(report, "last year\n");
+      continue;
+    }
+    const std::vector<std::string> lines = testing::ReportLines(report);
+    auto it = std::find(lines.begin(), lines.end(), c.stop);
+    ASSERT_NE(it, lines.end()) << report;
+    EXPECT_NE(std::find(it, lines.end(), "*** Abnormal Termination *** "), lines.end());
+    EXPECT_NE(lines[lines.size() - 2].find("END OF COMPLIANCE REPORT"), std::string::npos);
+  }
+}
+
+TEST(ProgramBinaryTest, AnAnswerFileThatCannotBeReadIsRefused) {
+  testing::TempDir dir;
+  testing::CopyTables(testing::FixtureTables(), dir.path());
+  std::filesystem::create_directory(dir.path() / "FOLDER");
+  std::string out;
+  EXPECT_EQ(RunBinary(dir.path(), {}, &out, "--answers NONE.TXT"), 2);
+  EXPECT_EQ(out, "talven: cannot read the answer file NONE.TXT: No such file or directory\n");
+  EXPECT_EQ(RunBinary(dir.path(), {}, &out, "--answers FOLDER"), 2);
+  EXPECT_EQ(out, "talven: cannot read the answer file FOLDER: it is a folder\n");
+  std::ofstream(dir.path() / "R.svg") << "kept\n";
+  EXPECT_EQ(RunBinary(dir.path(), kLevelOneRun, &out, "--results R.csv"), 2);
+  EXPECT_EQ(out, "talven: cannot create the picture R.svg: it exists already\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "R.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "REPORT.LIS"));
+}
+
+// A refused answer typed at the keyboard is left out of the record, which
+// then replays the run as an answer file.
+TEST(ProgramBinaryTest, TheRecordLeavesOutARefusedAnswer) {
+  testing::TempDir dir;
+  testing::CopyTables(testing::FixtureTables(), dir.path());
+  std::vector<std::string> typed = kLevelOneRun;
+  typed.insert(typed.begin() + 8, "MAYBE");  // at "Do you have multiple stacks": refused
+  std::string out;
+  ASSERT_EQ(RunBinary(dir.path(), typed, &out, "--record TYPED.TXT"), 0) << out;
+  std::string recorded;
+  for (const std::string& answer : kLevelOneRun) recorded += answer + "\n";
+  EXPECT_EQ(testing::ReadFile(dir.path() / "TYPED.TXT"), recorded);
+  std::filesystem::rename(dir.path() / "REPORT.LIS", dir.path() / "FIRST.LIS");
+  ASSERT_EQ(RunBinary(dir.path(), {}, &out, "--answers TYPED.TXT"), 0) << out;
+  EXPECT_EQ(WithoutDates(testing::ReadFile(dir.path() / "REPORT.LIS")),
+            WithoutDates(testing::ReadFile(dir.path() / "FIRST.LIS")));
 }
 
 // The binary started in `dir` with a pipe on its standard input, which the

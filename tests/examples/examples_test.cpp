@@ -1,6 +1,7 @@
 // The worked examples of examples/, run as a user runs them: the real talven
 // binary in a copy of the example folder that holds the shipped tables, its
-// answers piped in without their comment lines. Every file a run writes
+// answers file given as an answer file (--answers), comment lines and all,
+// so that a refused answer stops the run. Every file a run writes
 // (the report, and any file it saves) must equal the file of the same name
 // in the folder's expected/, the date and time of the page headers masked.
 //
@@ -24,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "console/virtual_screen.h"
+#include "dialogs/wind_rose_file.h"
 #include "tests/harness/scripted_run.h"
 
 namespace talven {
@@ -54,14 +57,12 @@ std::vector<Example> ListExamples() {
   return examples;
 }
 
-// The answer lines without the comment lines.
-std::vector<std::string> AnswerLines(const fs::path& file) {
+// The lines of a file, comments included.
+std::vector<std::string> FileLines(const fs::path& file) {
   std::vector<std::string> lines;
   std::ifstream in(file);
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '#') lines.push_back(line);
-  }
+  while (std::getline(in, line)) lines.push_back(line);
   return lines;
 }
 
@@ -78,8 +79,8 @@ struct Ran {
   std::string transcript;
 };
 
-// Runs the answers (without their last `dropLast` lines) in a fresh copy of
-// the example folder with the shipped tables.
+// Runs the answers file (without its last `dropLast` answers) in a fresh
+// copy of the example folder with the shipped tables.
 Ran RunExample(const Example& example, size_t dropLast = 0) {
   Ran ran;
   ran.dir = std::make_unique<testing::TempDir>();
@@ -89,17 +90,21 @@ Ran RunExample(const Example& example, size_t dropLast = 0) {
     if (entry.is_regular_file()) fs::copy_file(entry.path(), work / entry.path().filename());
   }
   testing::CopyTables(TALVEN_SHIPPED_TABLES, work);
-  std::vector<std::string> answers = AnswerLines(source / example.answers);
-  answers.resize(answers.size() - std::min(dropLast, answers.size()));
+  std::vector<std::string> lines = FileLines(source / example.answers);
+  for (size_t dropped = 0; dropped < dropLast && !lines.empty();) {
+    if (lines.back().empty() || lines.back()[0] != '#') ++dropped;
+    lines.pop_back();
+  }
   const fs::path input = ran.dir->path().parent_path() / (work.filename().string() + ".in");
   {
     std::ofstream out(input);
-    for (const std::string& answer : answers) out << answer << "\n";
+    for (const std::string& line : lines) out << line << "\n";
   }
   const fs::path transcript = ran.dir->path().parent_path() / (work.filename().string() + ".out");
   const std::set<std::string> before = FilesIn(work);
   const std::string command = "cd '" + work.string() + "' && env -u TALVEN_TABLES '" + TALVEN_BINARY +
-                              "' < '" + input.string() + "' > '" + transcript.string() + "' 2>&1";
+                              "' --answers '" + input.string() + "' < /dev/null > '" + transcript.string() +
+                              "' 2>&1";
   const int status = std::system(command.c_str());
   ran.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ran.transcript = ReadFile(transcript);
@@ -201,6 +206,54 @@ TEST(ExamplesFolder, EveryExpectedFileIsWrittenByARun) {
     }
     EXPECT_EQ(FilesIn(ExamplesDir() / folder / "expected"), written) << folder;
   }
+}
+
+// The spreadsheets of the examples, made into the program's files by the
+// table tool as the guide shows: the university's inventory gives its
+// LAB.NUC and the release rates its answers give (in the order they are
+// asked, before "Y" of the review); the reactor's met-station table in
+// percent gives the wind rose of SITE.WND.
+TEST(ExamplesSpreadsheets, TheToolMakesTheExamplesFilesFromTheirSpreadsheets) {
+  testing::TempDir dir;
+  const fs::path university = ExamplesDir() / "university";
+  const std::string tool = std::string("'") + TALVEN_TABLES_TOOL + "'";
+  const std::string nuclides = "cd '" + dir.path().string() + "' && " + tool + " nuclide-file --tables '" +
+                               TALVEN_SHIPPED_TABLES + "' '" + (university / "inventory.csv").string() +
+                               "' LAB.NUC > rates.txt 2> err.txt";
+  ASSERT_EQ(std::system(nuclides.c_str()), 0) << ReadFile(dir.path() / "err.txt");
+  EXPECT_EQ(ReadFile(dir.path() / "LAB.NUC"), ReadFile(university / "LAB.NUC"));
+  std::vector<std::string> rates;
+  for (const std::string& line : FileLines(dir.path() / "rates.txt")) {
+    if (line.empty() || line[0] != '#') rates.push_back(line);
+  }
+  std::vector<std::string> answers;
+  for (const std::string& line : FileLines(university / "answers.txt")) {
+    if (line.empty() || line[0] != '#') answers.push_back(line);
+  }
+  EXPECT_NE(std::search(answers.begin(), answers.end(), rates.begin(), rates.end()), answers.end())
+      << "the answers do not hold the rates of the inventory, " << rates.size() << " lines";
+
+  const fs::path reactor = ExamplesDir() / "reactor";
+  const std::string rose = "cd '" + dir.path().string() + "' && " + tool + " wind-rose-file '" +
+                           (reactor / "SITE.csv").string() + "' SHEET.WND > notes.txt 2> err.txt";
+  ASSERT_EQ(std::system(rose.c_str()), 0) << ReadFile(dir.path() / "err.txt");
+  fs::copy_file(reactor / "SITE.WND", dir.path() / "SITE.WND");
+  VirtualScreen screen;
+  talven::Run run;
+  run.terminal = &screen;
+  run.workDir = dir.path();
+  WindRose fromSheet, fromFile;
+  ASSERT_EQ(testing::ExitStatusOf(run,
+                                  [&] {
+                                    ReadWindRoseFile(run, "SHEET.WND", &fromSheet);
+                                    ReadWindRoseFile(run, "SITE.WND", &fromFile);
+                                  }),
+            -1)
+      << screen.Dump();
+  EXPECT_EQ(fromSheet.units, fromFile.units);
+  EXPECT_EQ(fromSheet.calm, fromFile.calm);
+  EXPECT_EQ(fromSheet.frequency, fromFile.frequency);
+  EXPECT_EQ(fromSheet.speed, fromFile.speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worked, Examples, ::testing::ValuesIn(ListExamples()),

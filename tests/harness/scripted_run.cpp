@@ -55,8 +55,21 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 void RunScriptedIn(RunOutcome* outcome, const std::vector<std::string>& answers, const RunOptions& options) {
   outcome->screen = std::make_unique<VirtualScreen>(answers);
-  outcome->exitStatus =
-      RunProgram(*outcome->screen, outcome->dir->path(), options.date, options.settings, options.computations);
+  const std::filesystem::path dir = outcome->dir->path();
+  ResultsOutput results;
+  if (options.results) {
+    results.file = std::fopen((dir / "RESULTS.CSV").c_str(), "wx");
+    EXPECT_NE(results.file, nullptr) << "RESULTS.CSV cannot be created in " << dir;
+    results.fileName = "RESULTS.CSV";
+    results.pictureName = "RESULTS.SVG";
+  }
+  outcome->exitStatus = RunProgram(*outcome->screen, dir, dir, options.date, options.settings,
+                                   options.computations, {}, results);
+  if (options.results) {
+    outcome->results = ReadFile(dir / "RESULTS.CSV");
+    outcome->pictureExists = std::filesystem::exists(dir / "RESULTS.SVG");
+    outcome->picture = outcome->pictureExists ? ReadFile(dir / "RESULTS.SVG") : std::string();
+  }
   std::filesystem::path report = outcome->dir->path() / options.reportName;
   outcome->reportExists = std::filesystem::exists(report);
   outcome->report = outcome->reportExists ? ReadFile(report) : std::string();

@@ -47,6 +47,7 @@ struct RunOptions {
   Settings settings;
   Computations computations = DefaultComputations();
   std::string reportName = "REPORT.LIS";  // the file the outcome reads back
+  bool results = false;                   // write the results file RESULTS.CSV (and its picture RESULTS.SVG)
 };
 
 struct RunOutcome {
@@ -55,6 +56,9 @@ struct RunOutcome {
   int exitStatus = -1;
   bool reportExists = false;
   std::string report;                    // the report file's bytes
+  std::string results;                   // RESULTS.CSV, with options.results
+  bool pictureExists = false;
+  std::string picture;  // RESULTS.SVG
 };
 
 // Runs the program with the answers in a fresh working directory that holds

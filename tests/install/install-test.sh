@@ -2,8 +2,9 @@
 # Installs a build into a temporary prefix and runs the installed program
 # from an empty directory: what was installed (the documents too), --help,
 # --version, the table folder named in the environment, the manual pages,
-# a scripted Level 2 run on the installed tables, and an installed example
-# run as the User's Guide says.
+# a scripted Level 2 run on the installed tables, an installed example
+# run as the User's Guide says, and the table tool's nuclide-file on the
+# installed tables.
 #   install-test.sh BUILD_DIR CMAKE
 set -eu
 build=$1
@@ -65,7 +66,7 @@ mkdir "$tmp/work"
 cd "$tmp/work"
 
 "$talven" --help >help.out || fail "--help exit status $?"
-grep -q "^usage: talven \[--record FILE\]" help.out || fail "--help shows no usage"
+grep -q "^usage: talven \[--answers FILE\] \[--record FILE\] \[--results FILE.csv\]" help.out || fail "--help shows no usage"
 status=0
 "$talven" --frobnicate >/dev/null 2>bad.err || status=$?
 [ "$status" = 2 ] || fail "an unknown option gave exit status $status, not 2"
@@ -106,10 +107,21 @@ cp -r "$docs/examples/reactor" "$tmp/reactor"
 cd "$tmp/reactor"
 rm -r expected
 status=0
-grep -v '^#' answers.txt | "$talven" >transcript.txt 2>&1 || status=$?
+"$talven" --answers answers.txt >transcript.txt 2>&1 </dev/null || status=$?
 [ "$status" = 0 ] || { tail -20 transcript.txt >&2; fail "the installed reactor example ended with exit status $status"; }
 mask='s|[ 0-9][0-9]/[ 0-9][0-9]/[0-9]\{4\}  [ 0-9][0-9]:[0-9][0-9]|MM/DD/YYYY  HH:MM|'
 sed "$mask" "$docs/examples/reactor/expected/REACTOR.RPT" >"$tmp/expected.rpt"
 sed "$mask" REACTOR.RPT >"$tmp/got.rpt"
 cmp -s "$tmp/expected.rpt" "$tmp/got.rpt" || fail "the installed reactor example does not give its expected report"
+# The installed table tool makes a nuclide file from a spreadsheet, the
+# names looked up in the installed tables (the folder a run would use).
+mkdir "$tmp/sheet"
+cd "$tmp/sheet"
+printf 'name,class,rate,unit\nH-3,,1,Ci/yr\nCS-137,F,3.7E10,Bq/yr\n' >inventory.csv
+status=0
+"$prefix/bin/talven-tables" nuclide-file inventory.csv LIST.NUC >rates.txt 2>tool.err || status=$?
+[ "$status" = 0 ] || { cat tool.err >&2; fail "nuclide-file on the installed tables gave exit status $status"; }
+grep -qF "$(cd "$share" && pwd -P) (installed tables)" tool.err || { cat tool.err >&2; fail "nuclide-file names no installed tables"; }
+[ "$(head -1 LIST.NUC)" = "   2" ] || fail "nuclide-file wrote no list of two"
+grep -q "^Y$" rates.txt || fail "nuclide-file wrote no rate answers"
 echo "install test: passed"

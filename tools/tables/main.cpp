@@ -4,19 +4,28 @@
 //
 // Exit status: 0 success, 1 errors found (build errors, check violations,
 // files that cannot be read or written), 2 wrong command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/settings.h"
+#include "driver/table_folder.h"
 #include "tools/tables/branching.h"
 #include "tools/tables/compile.h"
 #include "tools/tables/derive.h"
 #include "tools/tables/dump.h"
 #include "tools/tables/import_dataset.h"
 #include "tools/tables/nuclide_list.h"
+#include "tools/tables/nuclide_sheet.h"
 #include "tools/tables/table_check.h"
 #include "tools/tables/table_set.h"
+#include "tools/tables/wind_rose_sheet.h"
 
 namespace {
 
@@ -48,6 +57,15 @@ const char kUsage[] =
     "       talven-tables list DIR        print the names of the binary tables of DIR, with\n"
     "                                     their forms, levels, users and chains, as Markdown\n"
     "                                     (the nuclide appendix of the User's Guide)\n"
+    "       talven-tables nuclide-file [--tables DIR] INPUT OUTPUT  write the program's\n"
+    "                                     nuclide file OUTPUT from the spreadsheet INPUT\n"
+    "                                     (CSV or tab-separated: name, class, rate, unit);\n"
+    "                                     its rates, when given, as answer-file lines on\n"
+    "                                     standard output; the names are looked up in DIR,\n"
+    "                                     or in the table folder talven --version names\n"
+    "       talven-tables wind-rose-file INPUT OUTPUT  write the program's wind rose file\n"
+    "                                     OUTPUT from the spreadsheet INPUT (16 directions\n"
+    "                                     and CALM: direction, frequency, speed, unit)\n"
     "       talven-tables --help          show this text\n"
     "       talven-tables --version       show the version\n"
     "The source format is described in FORMAT.md (PREFIX/share/doc/talven when\n"
@@ -141,6 +159,131 @@ int Branching(const std::string& src) {
   return 0;
 }
 
+// The whole of a user's file, read as the program reads its user files
+// (at most 1 MB); false with *err.
+bool ReadInput(const std::string& name, std::string* text, std::string* err) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) {
+    *err = name + ": " + (std::filesystem::exists(name, error) ? "not a file" : "no such file");
+    return false;
+  }
+  if (std::filesystem::file_size(name, error) > (1u << 20)) {
+    *err = name + ": larger than 1 MB, which no nuclide list or wind rose is";
+    return false;
+  }
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (!in.good() && !in.eof()) {
+    *err = name + ": cannot be read";
+    return false;
+  }
+  *text = out.str();
+  return true;
+}
+
+// Creates `name` as a new file holding the text; a file that could not be
+// written completely is removed.
+bool WriteNewFile(const std::string& name, const std::string& text, std::string* err) {
+  std::FILE* file = std::fopen(name.c_str(), "wx");
+  if (file == nullptr) {
+    *err = name + ": " +
+           (errno == EEXIST ? "exists already (the tool writes a new file only)" : std::strerror(errno));
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    std::remove(name.c_str());
+    *err = name + ": could not be written completely";
+  }
+  return ok;
+}
+
+// Prints the messages of a user-file command; returns 1 when there were
+// errors (nothing was written).
+int SheetFailed(const std::string& input, const std::vector<std::string>& errors, const std::string& output) {
+  for (const std::string& e : errors) std::fprintf(stderr, "%s: %s\n", input.c_str(), e.c_str());
+  std::fprintf(stderr, "talven-tables: %zu error%s; %s not written\n", errors.size(),
+               errors.size() == 1 ? "" : "s", output.c_str());
+  return 1;
+}
+
+// The program's own executable, for the installed table folder.
+std::filesystem::path Executable(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return self;
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) return argv0;
+  return {};
+}
+
+int NuclideFile(const std::string& tablesOption, const std::string& input, const std::string& output,
+                const char* argv0) {
+  std::string folder = tablesOption;
+  std::string err;
+  if (folder.empty()) {
+    // The folder a run in the current directory would read, as talven
+    // --version names it.
+    std::error_code error;
+    const std::filesystem::path workDir = std::filesystem::current_path(error);
+    talven::Settings settings;
+    if (error || !talven::LoadSettings(workDir, &settings, &err)) {
+      std::fprintf(stderr, "talven-tables: %s\n",
+                   error ? "cannot determine the current directory" : err.c_str());
+      return 1;
+    }
+    const talven::TableFolder chosen =
+        talven::ChooseTableFolder(workDir, std::getenv(talven::kTablesVariable), settings,
+                                  talven::InstalledTableFolder(Executable(argv0), TALVEN_TABLES_FROM_BIN));
+    const std::string problem = talven::MissingTableFolderProblem(chosen, settings);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "talven-tables: %s\n", problem.c_str());
+      return 1;
+    }
+    folder = chosen.folder.string();
+    std::fprintf(stderr, "talven-tables: the names looked up in %s (%s)\n", folder.c_str(),
+                 chosen.chosenBy.c_str());
+  }
+  talven::TableSet tables;
+  std::string text;
+  if (!talven::LoadTableSet(folder, &tables, &err) || !ReadInput(input, &text, &err)) {
+    std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+    return 1;
+  }
+  const talven::NuclideSheet sheet = talven::ReadNuclideSheet(tables, text, input, output);
+  for (const std::string& note : sheet.notes) std::fprintf(stderr, "%s: %s\n", input.c_str(), note.c_str());
+  if (!sheet.errors.empty()) return SheetFailed(input, sheet.errors, output);
+  if (!WriteNewFile(output, sheet.nuclideFile, &err)) {
+    std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+    return 1;
+  }
+  std::fputs(sheet.rateAnswers.c_str(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+int WindRoseFile(const std::string& input, const std::string& output) {
+  std::string text;
+  std::string err;
+  if (!ReadInput(input, &text, &err)) {
+    std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+    return 1;
+  }
+  const talven::WindRoseSheet sheet = talven::ReadWindRoseSheet(text, input);
+  if (!sheet.errors.empty()) return SheetFailed(input, sheet.errors, output);
+  if (!WriteNewFile(output, sheet.windRoseFile, &err)) {
+    std::fprintf(stderr, "talven-tables: %s\n", err.c_str());
+    return 1;
+  }
+  for (const std::string& note : sheet.notes) std::printf("%s: %s\n", input.c_str(), note.c_str());
+  std::printf(
+      "%s: lines 3 to 5 (the dates covered, the location of the measurements, the distance to the "
+      "facility) are blank: the report prints them, so fill them in after the blank in column 1\n",
+      output.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +319,17 @@ int main(int argc, char** argv) {
   if (command == "list") return operands == 1 ? List(args[1]) : Usage("list takes DIR");
   if (command == "branching") return operands == 1 ? Branching(args[1]) : Usage("branching takes SRC");
   if (command == "derive") return operands == 1 ? Derive(args[1]) : Usage("derive takes SRC");
+  if (command == "nuclide-file") {
+    if (operands == 2 && args[1].rfind("-", 0) != 0) return NuclideFile("", args[1], args[2], argv[0]);
+    if (operands == 4 && args[1] == "--tables") return NuclideFile(args[2], args[3], args[4], argv[0]);
+    if (operands == 3 && args[1].rfind("--tables=", 0) == 0 && args[1].size() > 9) {
+      return NuclideFile(args[1].substr(9), args[2], args[3], argv[0]);
+    }
+    return Usage("nuclide-file takes [--tables DIR] INPUT OUTPUT");
+  }
+  if (command == "wind-rose-file") {
+    return operands == 2 ? WindRoseFile(args[1], args[2]) : Usage("wind-rose-file takes INPUT OUTPUT");
+  }
   if (!command.empty() && command[0] == '-') return Usage(("unknown option '" + command + "'").c_str());
   return Usage(("unknown command '" + command + "'").c_str());
 }
