@@ -3,14 +3,16 @@
 // computation, and whole privileged wind-rose runs with the sector report
 // (17 dose passes per stack) for 10 and 100 stacks of 50 nuclides each,
 // driven in-process with scripted answers on a terminal that shows
-// nothing. The peak resident memory of the process is reported with the
-// whole runs.
+// nothing. No benchmark sets a counter of its own (one set by some
+// benchmarks only would stop the CSV output); the whole program's time,
+// peak memory and instruction count are measured by bench/whole-run.
 //
-//   build/talven_benchmarks
+//   build/talven_benchmarks [--benchmark_repetitions=11]
+//   taskset -c 3 build/talven_benchmarks --benchmark_repetitions=11 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -135,10 +137,13 @@ std::vector<std::string> WindRoseRunAnswers(int stacks) {
   return a;
 }
 
-double PeakResidentMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// The fastest and the slowest of the repetitions, beside the median that
+// --benchmark_repetitions gives.
+double Fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double Slowest(const std::vector<double>& times) { return *std::max_element(times.begin(), times.end()); }
+
+void WithRange(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", Fastest)->ComputeStatistics("max", Slowest);
 }
 
 void BM_SolveChain19(benchmark::State& state) {
@@ -154,7 +159,7 @@ void BM_SolveChain19(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_SolveChain19);
+BENCHMARK(BM_SolveChain19)->Apply(WithRange);
 
 void BM_StackDoses50(benchmark::State& state) {
   Workplace place;
@@ -188,7 +193,7 @@ void BM_StackDoses50(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kNuclidesPerStack);
 }
-BENCHMARK(BM_StackDoses50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackDoses50)->Unit(benchmark::kMillisecond)->Apply(WithRange);
 
 void BM_WindRoseRun(benchmark::State& state) {
   const int stacks = static_cast<int>(state.range(0));
@@ -203,10 +208,9 @@ void BM_WindRoseRun(benchmark::State& state) {
       break;
     }
   }
-  state.counters["peak_MB"] = PeakResidentMegabytes();
   state.SetItemsProcessed(state.iterations() * stacks * kNuclidesPerStack);
 }
-BENCHMARK(BM_WindRoseRun)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindRoseRun)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Apply(WithRange);
 
 }  // namespace
 }  // namespace talven

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "console/console.h"
@@ -13,13 +14,19 @@ namespace talven {
 TableFile::TableFile(Run& run, Table table) : run_(run), table_(table) {
   const char* name = InfoOf(table).fileName;
   const std::filesystem::path path = TablePath(run, name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) StopForMissingTable(run, name);
   std::shared_ptr<const std::vector<uint8_t>>& cached = run.tableCache.bytes[static_cast<size_t>(table)];
   if (run.tableCache.sessions > 0 && cached) {
+    // Read already in this session: the file is opened for reading all the
+    // same (with the C library's open, lighter than a stream's), so that a
+    // table that is no longer there ends the run.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) StopForMissingTable(run, name);
+    std::fclose(file);
     bytes_ = cached;
     return;
   }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) StopForMissingTable(run, name);
   auto bytes = std::make_shared<std::vector<uint8_t>>();
   char chunk[1 << 16];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {

@@ -1,54 +1,108 @@
 #include "data/scratch_files.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "data/table_layouts.h"
 #include "run/text_format.h"
 
 namespace talven {
 
+namespace {
+
+// Records read at first for a block: a stack's nuclides in one call. More
+// are read only when the block asks for more (a stack of more nuclides),
+// so that a count beyond the file never asks for more memory than the
+// file holds.
+constexpr int kFirstBlockRecords = 1024;
+
+}  // namespace
+
 RecordFile::RecordFile(Run& run, const char* name, int recordLength)
     : run_(run), name_(name), recordLength_(recordLength) {
-  std::filesystem::path path = WorkPath(run, name);
-  file_ = std::fopen(path.c_str(), "r+b");
-  if (file_ == nullptr) file_ = std::fopen(path.c_str(), "w+b");
-  if (file_ == nullptr) Fail("cannot be opened");
+  file_ = OpenRecordFile(WorkPath(run, name));
+  if (file_ == kNoRecordFile) Fail("cannot be opened");
 }
 
-RecordFile::~RecordFile() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+RecordFile::~RecordFile() { CloseRecordFile(file_); }
 
 void RecordFile::Fail(std::string_view what) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  CloseRecordFile(file_);
+  file_ = kNoRecordFile;
   AbortRun(run_, "*** Scratch file " + name_ + " " + std::string(what) + ".");
+}
+
+void RecordFile::FailShort(int record, size_t got, int needed) {
+  Fail(Printf("is cut short: record %d has %zu of its %d bytes", record, got, needed));
 }
 
 std::vector<uint8_t> RecordFile::Read(int record, int needed) {
   std::vector<uint8_t> bytes(static_cast<size_t>(recordLength_), 0);
-  long offset = static_cast<long>(record - 1) * recordLength_;
   size_t got = 0;
-  if (record >= 1 && std::fseek(file_, offset, SEEK_SET) == 0) {
-    got = std::fread(bytes.data(), 1, bytes.size(), file_);
+  if (record >= 1) {
+    got = ReadRecordBytes(file_, int64_t{record - 1} * recordLength_, bytes.data(), bytes.size());
   }
-  std::clearerr(file_);
-  if (got < static_cast<size_t>(needed)) {
-    Fail(Printf("is cut short: record %d has %zu of its %d bytes", record, got, needed));
-  }
+  if (got < static_cast<size_t>(needed)) FailShort(record, got, needed);
   return bytes;
 }
 
 void RecordFile::Write(int record, std::span<const uint8_t> bytes) {
-  long offset = static_cast<long>(record - 1) * recordLength_;
-  if (record < 1 || std::fseek(file_, offset, SEEK_SET) != 0 ||
-      std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) {
+  if (record < 1 ||
+      !WriteRecordBytes(file_, int64_t{record - 1} * recordLength_, bytes.data(), bytes.size())) {
     Fail("cannot be written");
   }
 }
 
+RecordBlock RecordFile::ReadBlock(int first, int count) {
+  RecordBlock block(*this, first, std::max(count, 0));
+  if (first < 1 || block.count_ == 0) return block;
+  const size_t length = static_cast<size_t>(recordLength_);
+  const size_t all = length * static_cast<size_t>(block.count_);
+  const int64_t offset = int64_t{first - 1} * recordLength_;
+  size_t want = std::min(all, length * kFirstBlockRecords);
+  for (;;) {
+    block.bytes_.resize(want, 0);
+    block.got_ += ReadRecordBytes(file_, offset + static_cast<int64_t>(block.got_),
+                                  block.bytes_.data() + block.got_, want - block.got_);
+    if (block.got_ < want || want == all) break;  // the end of the file, or every record read
+    want = std::min(all, 2 * want);
+  }
+  block.bytes_.resize((block.got_ + length - 1) / length * length);
+  return block;
+}
+
+void RecordFile::WriteBlock(const RecordBlock& block, int records) {
+  if (records <= 0) return;
+  const size_t size = static_cast<size_t>(recordLength_) * static_cast<size_t>(records);
+  if (block.first_ < 1 || records > block.count_ || size > block.bytes_.size() ||
+      !WriteRecordBytes(file_, int64_t{block.first_ - 1} * recordLength_, block.bytes_.data(), size)) {
+    Fail("cannot be written");
+  }
+}
+
+std::span<const uint8_t> RecordBlock::Record(int n, int needed) const {
+  const size_t length = static_cast<size_t>(file_->recordLength_);
+  const size_t start = static_cast<size_t>(n - first_) * length;
+  const size_t got = n < first_ || n >= first_ + count_ || start >= got_ ? 0 : std::min(length, got_ - start);
+  if (got < static_cast<size_t>(needed)) file_->FailShort(n, got, needed);
+  return std::span<const uint8_t>(bytes_).subspan(start, length);
+}
+
+void RecordBlock::Replace(int n, std::span<const uint8_t> bytes) {
+  const size_t length = static_cast<size_t>(file_->recordLength_);
+  const size_t start = static_cast<size_t>(n - first_) * length;
+  if (n < first_ || start + length > bytes_.size()) return;
+  std::copy_n(bytes.begin(), std::min(length, bytes.size()),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+int RecordBlock::WholeRecords() const {
+  return static_cast<int>(got_ / static_cast<size_t>(file_->recordLength_));
+}
+
 void RecordFile::CloseAndDelete() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  CloseRecordFile(file_);
+  file_ = kNoRecordFile;
   std::error_code ignored;
   std::filesystem::remove(WorkPath(run_, name_), ignored);
 }
@@ -85,6 +139,23 @@ NuclideRecord ReadNuclide(NuclidesFile& file, int record) {
 
 void WriteNuclide(NuclidesFile& file, int record, const NuclideRecord& nuclide) {
   file.Write(record, EncodeNuclide(nuclide));
+}
+
+NuclideRecord BlockNuclide(const RecordBlock& block, int record) {
+  return DecodeNuclide(block.Record(record, kNuclideRecordLength));
+}
+
+void RewriteNuclides(NuclidesFile& file, int first, int count,
+                     const std::function<void(NuclideRecord&)>& change) {
+  RecordBlock block = file.ReadBlock(first, count);
+  const int whole = std::min(block.WholeRecords(), block.count());
+  for (int r = first; r < first + whole; ++r) {
+    NuclideRecord nuclide = BlockNuclide(block, r);
+    change(nuclide);
+    block.Replace(r, EncodeNuclide(nuclide));
+  }
+  file.WriteBlock(block, whole);
+  if (whole < block.count()) BlockNuclide(block, first + whole);  // ends the run, naming the record
 }
 
 std::vector<uint8_t> EncodeStack(const StackRecord& s) {

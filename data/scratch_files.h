@@ -1,19 +1,58 @@
 // The problem scratch files "_NUCLIDES.TMP" and "_STACKS.TMP": direct access
 // by record number to the records of run/scratch_records.h. Every user
 // opens the file, reads or rewrites the records it needs and closes it.
+//
+// The files are read and written through data/record_io.h, without a
+// buffer of the program's own: a record written is in the file when the
+// write returns, so a run that ends abnormally leaves every record it has
+// written. A block of contiguous records (a stack's nuclides) is read in
+// one call and written back in one.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "run/scratch_records.h"
+#include "data/record_io.h"
 #include "run/run_state.h"
+#include "run/scratch_records.h"
 
 namespace talven {
+
+class RecordFile;
+
+// Records first to first + count - 1 of a record file, read in one call:
+// as much of them as the file holds. A record the file does not hold whole
+// is found out only when it is asked for, and then ends the run as reading
+// it alone would.
+class RecordBlock {
+ public:
+  int first() const { return first_; }
+  int count() const { return count_; }
+
+  // The bytes of record n (first to first + count - 1), the record length
+  // of them; at least `needed` must have been in the file, or the run ends
+  // ("record n has 40 of its 80 bytes").
+  std::span<const uint8_t> Record(int n, int needed) const;
+  // Puts the bytes (up to the record length) in the place of record n's
+  // bytes in the block; the file is not written.
+  void Replace(int n, std::span<const uint8_t> bytes);
+  // The number of records from `first` on that the file held whole.
+  int WholeRecords() const;
+
+ private:
+  friend class RecordFile;
+  RecordBlock(RecordFile& file, int first, int count) : file_(&file), first_(first), count_(count) {}
+
+  RecordFile* file_;
+  int first_;
+  int count_;
+  std::vector<uint8_t> bytes_;  // whole records; the part the file did not hold is 0
+  size_t got_ = 0;              // bytes read from the file
+};
 
 inline constexpr const char* kNuclidesFile = "_NUCLIDES.TMP";
 inline constexpr const char* kStacksFile = "_STACKS.TMP";
@@ -35,16 +74,24 @@ class RecordFile {
   // of them must be in the file, or the run ends.
   std::vector<uint8_t> Read(int record, int needed);
   void Write(int record, std::span<const uint8_t> bytes);
+  // Records first to first + count - 1 in one read (count 0 or less: none).
+  RecordBlock ReadBlock(int first, int count);
+  // Writes the first `records` records of the block in one call.
+  void WriteBlock(const RecordBlock& block, int records);
   // Closes the file and deletes it.
   void CloseAndDelete();
 
+  int recordLength() const { return recordLength_; }
+
  private:
+  friend class RecordBlock;
   [[noreturn]] void Fail(std::string_view what);
+  [[noreturn]] void FailShort(int record, size_t got, int needed);
 
   Run& run_;
   std::string name_;
   int recordLength_;
-  std::FILE* file_ = nullptr;
+  RecordHandle file_ = kNoRecordFile;
 };
 
 // "_NUCLIDES.TMP" (80-byte records) and "_STACKS.TMP" (148-byte records).
@@ -66,6 +113,17 @@ void WriteCount(NuclidesFile& file, int record, int32_t count);
 // A nuclide record, always written whole (80 bytes).
 NuclideRecord ReadNuclide(NuclidesFile& file, int record);
 void WriteNuclide(NuclidesFile& file, int record, const NuclideRecord& nuclide);
+
+// Nuclide record n of a block read from "_NUCLIDES.TMP" (80 bytes needed).
+NuclideRecord BlockNuclide(const RecordBlock& block, int record);
+
+// Rewrites the nuclide records first to first + count - 1 with one read
+// and one write: each record, in order, as `change` leaves it. A record
+// the file does not hold whole ends the run once the records before it
+// are written (and `change` has seen only them), as rewriting the records
+// one by one would.
+void RewriteNuclides(NuclidesFile& file, int first, int count,
+                     const std::function<void(NuclideRecord&)>& change);
 
 // Stack record s, always written whole (148 bytes).
 StackRecord ReadStack(StacksFile& file, int stack);

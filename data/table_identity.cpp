@@ -14,11 +14,17 @@ namespace talven {
 
 namespace {
 
-bool ReadWhole(const std::filesystem::path& file, std::string* bytes) {
+// Opens the file for reading when it is a regular file.
+bool OpenTable(const std::filesystem::path& file, std::ifstream* in) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  in->open(file, std::ios::binary);
+  return static_cast<bool>(*in);
+}
+
+bool ReadWhole(const std::filesystem::path& file, std::string* bytes) {
+  std::ifstream in;
+  if (!OpenTable(file, &in)) return false;
   bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
 }
@@ -31,6 +37,15 @@ bool HoldsTables(const std::filesystem::path& folder) {
     if (std::filesystem::is_regular_file(folder / info.fileName, error)) return true;
   }
   return false;
+}
+
+std::vector<std::string> MissingTables(const std::filesystem::path& folder) {
+  std::vector<std::string> missing;
+  for (const TableInfo& info : AllTables()) {
+    std::ifstream in;
+    if (!OpenTable(folder / info.fileName, &in)) missing.push_back(info.fileName);
+  }
+  return missing;
 }
 
 TableSetIdentity IdentifyTableSet(const std::filesystem::path& folder) {

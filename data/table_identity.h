@@ -18,6 +18,11 @@ struct TableSetIdentity {
 // Whether the folder holds any of the fifteen table files.
 bool HoldsTables(const std::filesystem::path& folder);
 
+// The table files ("TABLE2.DAT") that the folder lacks or that cannot be
+// opened for reading, in the order of the identity's digest; their
+// contents are not read.
+std::vector<std::string> MissingTables(const std::filesystem::path& folder);
+
 // The identity of the table set in the folder. The digest is taken over the
 // bytes of the fifteen files one after the other, in the order NUCS, INDX,
 // TABLE2, TABLE3, TABLE7, TABLE21, TABLE22, TABLEC5, TABLEC6, TABLEB2,

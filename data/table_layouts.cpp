@@ -41,27 +41,8 @@ const std::array<std::string_view, kParameterCount>& ParameterNames() {
   return kNames;
 }
 
-int32_t GetInt32(std::span<const uint8_t> bytes, size_t offset) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[offset + i];
-  return static_cast<int32_t>(v);
-}
-
-float GetFloat32(std::span<const uint8_t> bytes, size_t offset) {
-  return std::bit_cast<float>(static_cast<uint32_t>(GetInt32(bytes, offset)));
-}
-
 std::string GetText(std::span<const uint8_t> bytes, size_t offset, size_t length) {
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset), length);
-}
-
-void PutInt32(std::vector<uint8_t>* bytes, size_t offset, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutFloat32(std::vector<uint8_t>* bytes, size_t offset, float value) {
-  PutInt32(bytes, offset, static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
 }
 
 void PutText(std::vector<uint8_t>* bytes, size_t offset, size_t length, std::string_view text) {

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -115,12 +116,24 @@ void EncodePossessionRecord(const PossessionRecord& rec, std::vector<uint8_t>* o
 void EncodeParameterRecord(const ParameterRecord& rec, std::vector<uint8_t>* out);
 void EncodeModifiedRecord(const ModifiedRecord& rec, std::vector<uint8_t>* out);
 
-// Little-endian field access, shared by the scratch files.
-int32_t GetInt32(std::span<const uint8_t> bytes, size_t offset);
-float GetFloat32(std::span<const uint8_t> bytes, size_t offset);
+// Little-endian field access, shared by the scratch files (the numbers
+// inline: every record of a dose pass goes through them).
+inline int32_t GetInt32(std::span<const uint8_t> bytes, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[offset + i];
+  return static_cast<int32_t>(v);
+}
+inline float GetFloat32(std::span<const uint8_t> bytes, size_t offset) {
+  return std::bit_cast<float>(static_cast<uint32_t>(GetInt32(bytes, offset)));
+}
 std::string GetText(std::span<const uint8_t> bytes, size_t offset, size_t length);
-void PutInt32(std::vector<uint8_t>* bytes, size_t offset, int32_t value);
-void PutFloat32(std::vector<uint8_t>* bytes, size_t offset, float value);
+inline void PutInt32(std::vector<uint8_t>* bytes, size_t offset, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void PutFloat32(std::vector<uint8_t>* bytes, size_t offset, float value) {
+  PutInt32(bytes, offset, static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
+}
 void PutText(std::vector<uint8_t>* bytes, size_t offset, size_t length, std::string_view text);
 
 // The 8-character blank-padded form of a name ("CS-137" -> "CS-137  ").

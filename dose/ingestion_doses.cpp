@@ -1,5 +1,8 @@
 #include "dose/ingestion_doses.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "dose/chain_listing.h"
 #include "physics/food_chain.h"
 #include "report/debug_reports.h"
@@ -40,10 +43,27 @@ void WriteTransferFactors(Run& run, const TransferRecord& transfer) {
   }
 }
 
+bool SameBits(double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); }
+bool SameBits(float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); }
+
+bool SameFarm(const FarmInput& x, const FarmInput& y) {
+  return SameBits(x.airConcentration, y.airConcentration) && SameBits(x.washoutFactor, y.washoutFactor) &&
+         SameBits(x.travelTime, y.travelTime);
+}
+
+// Whether the memo holds the dose of these inputs.
+bool Remembers(const IngestionMemo& memo, const DecodedChain& chain, float releaseRate,
+               const FarmInputs& farms) {
+  return memo.chain == &chain && SameBits(memo.releaseRate, releaseRate) &&
+         SameFarm(memo.farms.vegetables, farms.vegetables) && SameFarm(memo.farms.milk, farms.milk) &&
+         SameFarm(memo.farms.meat, farms.meat);
+}
+
 }  // namespace
 
-double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, const NuclideRecord& nuclide,
-                            const StackDoseInput& input, const Level4Parameters& parameters) {
+double ComputeIngestionDose(Run& run, const DecodedChain& chain, const NuclideRecord& nuclide,
+                            const StackDoseInput& input, const Level4Parameters& parameters,
+                            IngestionMemo* memo) {
   FarmInputs farms;
   {
     // The farms are never on the receptor's building.
@@ -62,16 +82,16 @@ double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, co
   farms.meat.washoutFactor = input.meat.washoutFactor;
   farms.meat.travelTime = input.meat.travelTime;
 
-  std::vector<FoodMember> members;
-  std::vector<ListedFactor> listed;
-  for (const Level4Member& m : chain) {
-    WriteTransferFactors(run, m.transfer);
-    members.push_back({m.name, HalfLifeInDays(m.halfLifeYears), m.transfer.vegetable, m.transfer.dryForage,
-                       m.transfer.milk, m.transfer.meat, m.ingestion.value});
+  if (DebugReportOn(run, kTableReport)) {
+    for (const Level4Member& m : chain.members) WriteTransferFactors(run, m.transfer);
+    WriteChainListing(
+        run, "    TABLEC6: INGESTION dose factors for Nuclide/Daughters, mrem/ci:", chain.ingestionListing);
   }
-  for (const Level4Member& m : chain) listed.push_back({m.ingestion.name, m.ingestion.value});
-  WriteChainListing(run, "    TABLEC6: INGESTION dose factors for Nuclide/Daughters, mrem/ci:", listed);
-  return IngestionDose(members, nuclide.releaseRate, farms, parameters);
+  if (!Remembers(*memo, chain, nuclide.releaseRate, farms)) {
+    *memo = {&chain, nuclide.releaseRate, farms,
+             IngestionDose(chain.food, nuclide.releaseRate, farms, parameters)};
+  }
+  return memo->dose;
 }
 
 }  // namespace talven

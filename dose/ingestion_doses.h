@@ -15,12 +15,17 @@
 namespace talven {
 
 // The ingestion dose [mrem/yr] of `nuclide` (release rate Q, receptor
-// concentration C in its second real) with its chain members. Farm air
+// concentration C in its second real) with its decoded chain. Farm air
 // concentrations: with FarmAir::kScreeningConcentration the screening
 // concentration at each farm's distance, with the current stack's
 // same-building flag taken as 0 (restored after), or C for a farm at
 // distance 0; with FarmAir::kDispersionFactor the farm's chi/Q times Q.
-double ComputeIngestionDose(Run& run, const std::vector<Level4Member>& chain, const NuclideRecord& nuclide,
-                            const StackDoseInput& input, const Level4Parameters& parameters);
+// The farm concentrations are formed, and the table report lines written,
+// at every call; the food chain is computed only when *memo holds no dose
+// of the same chain, release rate and farms (air concentrations, washout
+// factors, travel times, compared to the bit), and its dose is kept there.
+double ComputeIngestionDose(Run& run, const DecodedChain& chain, const NuclideRecord& nuclide,
+                            const StackDoseInput& input, const Level4Parameters& parameters,
+                            IngestionMemo* memo);
 
 }  // namespace talven

@@ -1,5 +1,6 @@
 #include "dose/level4_chain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console.h"
@@ -69,6 +70,57 @@ std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const 
 }
 
 double HalfLifeInDays(float years) { return static_cast<double>(years) * 365.0; }
+
+const Level4Parameters& Level4Decoded::Parameters(Run& run) {
+  if (parameters_) {
+    const TableFile file(run, Table::kTableL4);  // looked for at every pass
+  } else {
+    parameters_ = ReadLevel4Parameters(run);
+  }
+  return *parameters_;
+}
+
+const DecodedChain& Level4Decoded::Chain(Run& run, Level4Tables& tables, const NuclideRecord& nuclide,
+                                         const Level4Parameters& p) {
+  std::unique_ptr<DecodedChain>& known = chains_[nuclide.index[kIdxChain]];
+  if (known) return *known;
+  auto chain = std::make_unique<DecodedChain>();
+  chain->members = ReadLevel4Chain(run, tables, nuclide);
+  std::vector<PathwayMember> pathway;
+  std::vector<FoodMember> food;
+  for (const Level4Member& m : chain->members) {
+    chain->immersionListing.push_back({m.immersion.name, m.immersion.value});
+    chain->inhalationListing.push_back({m.formHeader.name, m.firstForm.factor});
+    chain->groundListing.push_back({m.ground.name, m.ground.value});
+    chain->ingestionListing.push_back({m.ingestion.name, m.ingestion.value});
+    const double halfLife = HalfLifeInDays(m.halfLifeYears);
+    pathway.push_back({m.name, halfLife, m.immersion.value, m.firstForm.factor, m.ground.value});
+    food.push_back({m.name, halfLife, m.transfer.vegetable, m.transfer.dryForage, m.transfer.milk,
+                    m.transfer.meat, m.ingestion.value});
+  }
+  chain->receptor = PrepareReceptorChain(pathway, p);
+  chain->food = PrepareFoodChain(food, p);
+  chain->solvable = Level4ChainIsSolvable(chain->receptor) && FoodChainIsSolvable(chain->food);
+  known = std::move(chain);
+  return *known;
+}
+
+float Level4Decoded::ChosenFormFactor(Level4Tables& tables, const NuclideRecord& nuclide) {
+  const int32_t record = nuclide.index[kIdxForm];
+  const auto known = forms_.find(record);
+  if (known != forms_.end()) return known->second;
+  const FormRecord form = ReadFormRecord(tables.forms, record);
+  const float factor = CheckedValue(tables.forms, record, form.factor, ValueRule::kNotNegative,
+                                    "inhalation factor", nuclide.name);
+  forms_.emplace(record, factor);
+  return factor;
+}
+
+IngestionMemo& Level4Decoded::Ingestion(int record) {
+  const size_t at = static_cast<size_t>(std::max(record, 0));
+  if (at >= ingestion_.size()) ingestion_.resize(at + 1);
+  return ingestion_[at];
+}
 
 Level4Parameters ReadLevel4Parameters(Run& run) {
   TableFile file(run, Table::kTableL4);

@@ -14,12 +14,19 @@
 // and end the run.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/reference_tables.h"
+#include "dose/chain_listing.h"
+#include "physics/food_chain.h"
 #include "physics/level4_parameters.h"
+#include "physics/level4_pathways.h"
 #include "run/run_state.h"
 #include "run/scratch_records.h"
 
@@ -55,6 +62,65 @@ struct Level4Member {
 
 // The members of the nuclide's chain, member 1 first.
 std::vector<Level4Member> ReadLevel4Chain(Run& run, Level4Tables& tables, const NuclideRecord& nuclide);
+
+// A nuclide's chain as a Level 4 computation decodes it, once for all its
+// stacks and passes: the members as read, the chain listings of the table
+// report, and the chain made ready for the receptor pathways and the food
+// chain under the computation's parameters.
+struct DecodedChain {
+  std::vector<Level4Member> members;
+  std::vector<ListedFactor> immersionListing;   // TABLEC5.DAT records
+  std::vector<ListedFactor> inhalationListing;  // TABLE21.DAT form headers, first forms' factors
+  std::vector<ListedFactor> groundListing;      // TABLEC6.DAT records
+  std::vector<ListedFactor> ingestionListing;   // TABLE22.DAT records
+  ReceptorChain receptor;
+  FoodChain food;
+  bool solvable = false;  // both can be evaluated (SolveChain divides by no 0)
+};
+
+// The ingestion dose of one stack's nuclide with the inputs it was
+// computed from, to be taken again when they are the same to the bit.
+struct IngestionMemo {
+  const DecodedChain* chain = nullptr;  // nullptr: none computed yet
+  float releaseRate = 0;                // [Ci/s]
+  FarmInputs farms;
+  double dose = 0;  // [mrem/yr]
+};
+
+// What one Level 4 computation decodes once and takes again in all its
+// stack passes: the parameters of TABLEL4.DAT, every nuclide's chain with
+// its members' index numbers and records, the chosen inhalation forms, and
+// the ingestion dose of every stack's nuclide with its inputs. The tables
+// it decodes from are those of the computation's TableSession,
+// which no run writes, so a value decoded again would be the same.
+class Level4Decoded {
+ public:
+  // The Level 4 parameters (ReadLevel4Parameters at the first call); every
+  // call opens TABLEL4.DAT, so that a missing one ends the run at every
+  // pass as before.
+  const Level4Parameters& Parameters(Run& run);
+
+  // The chain of the nuclide (index number 13), read and checked at the
+  // first nuclide that has it (a damaged table ends the run there, naming
+  // that nuclide) and made ready under the parameters of Parameters.
+  const DecodedChain& Chain(Run& run, Level4Tables& tables, const NuclideRecord& nuclide,
+                            const Level4Parameters& parameters);
+
+  // The inhalation factor of the nuclide's chosen form (the TABLE21.DAT
+  // record of its index number 9), read and checked at the first nuclide
+  // that has it.
+  float ChosenFormFactor(Level4Tables& tables, const NuclideRecord& nuclide);
+
+  // The ingestion dose last computed for nuclide record `record` of
+  // _NUCLIDES.TMP (a stack's nuclide), with its inputs.
+  IngestionMemo& Ingestion(int record);
+
+ private:
+  std::optional<Level4Parameters> parameters_;
+  std::unordered_map<int32_t, std::unique_ptr<DecodedChain>> chains_;  // by TREE.DAT chain header
+  std::unordered_map<int32_t, float> forms_;                           // by TABLE21.DAT record
+  std::vector<IngestionMemo> ingestion_;                               // by _NUCLIDES.TMP record
+};
 
 // The half-life in days of a HALFLIFE.DAT value in years (a year of 365
 // days), in 8-byte reals as the chain arithmetic wants it.

@@ -4,6 +4,7 @@
 
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
+#include "dose/level4_chain.h"
 #include "dose/stack_doses.h"
 #include "physics/deposition.h"
 
@@ -37,8 +38,9 @@ double WashoutFactor(float f, float u, float x, int sameBuilding) {
 float TravelTime(float x, float u) { return x / u / kSecondsPerDay; }
 
 DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
-  // The tables of every stack pass are read from disk once.
+  // The tables of every stack pass are read from disk once, and decoded once.
   TableSession tables(run);
+  Level4Decoded decoded;
   ProblemState& p = run.problem;
   const float u = p.meanWindSpeed;
   const float fraction = kTowardReceptor;
@@ -52,12 +54,10 @@ DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
     p.stack = ReadStack(stacks, s.stack);
     p.stackNuclideCount = s.count;
     if (p.stack.releaseHeight > 2.5f * p.stack.buildingHeight) askTemperatures(run, s.stack, &p.stack);
-    for (int r = s.header + 1; r <= s.header + s.count; ++r) {
-      NuclideRecord nuclide = ReadNuclide(nuclides, r);
+    RewriteNuclides(nuclides, s.header + 1, s.count, [&](NuclideRecord& nuclide) {
       const float chi = DispersionFactor(run, p.stack.sameBuilding, p.stack.receptorDistance, fraction, u);
       nuclide.secondReal = nuclide.releaseRate * chi;
-      WriteNuclide(nuclides, r, nuclide);
-    }
+    });
     WriteStack(stacks, s.stack, p.stack);
   }
 
@@ -81,6 +81,7 @@ DoseResult ComputeLevel4Doses(Run& run, TemperatureDialogue askTemperatures) {
     input.vegetables = AverageWindFarm(run, stack.vegetableFarmDistance, stack.vegetableFarmHome, x, u);
     input.farmAir = FarmAir::kScreeningConcentration;
     input.askTemperatures = askTemperatures;
+    input.decoded = &decoded;
     const DoseResult doses = ComputeStackDoses(run, input, &recordPointer);
     total.r += doses.r;
     total.s += doses.s;

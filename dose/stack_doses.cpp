@@ -22,20 +22,13 @@ namespace {
 
 std::string Line(std::string_view text) { return Fit(text, 78); }
 
-std::vector<ListedFactor> Listed(const std::vector<Level4Member>& chain, FactorRecord Level4Member::*record) {
-  std::vector<ListedFactor> listed;
-  for (const Level4Member& m : chain) listed.push_back({(m.*record).name, (m.*record).value});
-  return listed;
-}
-
-void WriteReceptorListings(Run& run, const std::vector<Level4Member>& chain) {
+void WriteReceptorListings(Run& run, const DecodedChain& chain) {
   WriteChainListing(run, "    TABLEC5: IMMERSION dose factors for Nuclide/Daughters, mrem/yr per ci/cu m:",
-                    Listed(chain, &Level4Member::immersion));
-  std::vector<ListedFactor> firstForms;
-  for (const Level4Member& m : chain) firstForms.push_back({m.formHeader.name, m.firstForm.factor});
-  WriteChainListing(run, "    TABLE21: INHALATION dose factors for Nuclide/Daughters, mrem/ci:", firstForms);
+                    chain.immersionListing);
+  WriteChainListing(
+      run, "    TABLE21: INHALATION dose factors for Nuclide/Daughters, mrem/ci:", chain.inhalationListing);
   WriteChainListing(run, "    TABLEC6: GROUND dose factors for Nuclide/Daughters, mrem/yr per ci/sq m:",
-                    Listed(chain, &Level4Member::ground));
+                    chain.groundListing);
 }
 
 std::string Named(std::string_view name) { return std::string(TrimRight(name)); }
@@ -134,33 +127,24 @@ void WritePathReport(Run& run, const NuclideRecord& nuclide, int stackNumber, co
 DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordPointer) {
   ClearScreen(run);
   ShowText(run, 3, 3, "Working...");
-  const Level4Parameters parameters = ReadLevel4Parameters(run);
+  Level4Decoded forThisCall;
+  Level4Decoded& decoded = input.decoded != nullptr ? *input.decoded : forThisCall;
+  const Level4Parameters& parameters = decoded.Parameters(run);
   Level4Tables tables(run);
   NuclidesFile nuclides(run);
 
   DoseResult doses;
   const int count = ReadCount(nuclides, *recordPointer);
   ++*recordPointer;
+  const RecordBlock records = nuclides.ReadBlock(*recordPointer, count);
   for (int i = 0; i < count; ++i, ++*recordPointer) {
-    const NuclideRecord nuclide = ReadNuclide(nuclides, *recordPointer);
+    const NuclideRecord nuclide = BlockNuclide(records, *recordPointer);
     ShowText(run, 3, 16, Line("Calculating dose for " + nuclide.name));
 
-    const std::vector<Level4Member> chain = ReadLevel4Chain(run, tables, nuclide);
+    const DecodedChain& chain = decoded.Chain(run, tables, nuclide, parameters);
     WriteReceptorListings(run, chain);
-    FormRecord chosenForm = ReadFormRecord(tables.forms, nuclide.index[kIdxForm]);
-    chosenForm.factor = CheckedValue(tables.forms, nuclide.index[kIdxForm], chosenForm.factor,
-                                     ValueRule::kNotNegative, "inhalation factor", nuclide.name);
-
-    std::vector<PathwayMember> members;
-    std::vector<FoodMember> food;
-    for (const Level4Member& m : chain) {
-      members.push_back(
-          {m.name, HalfLifeInDays(m.halfLifeYears), m.immersion.value, m.firstForm.factor, m.ground.value});
-      food.push_back({m.name, HalfLifeInDays(m.halfLifeYears), 0, 0, 0, 0, 0});
-    }
-    if (!Level4ChainIsSolvable(members, parameters) || !FoodChainIsSolvable(food, parameters)) {
-      StopForUnsolvableChain(run, nuclide, tables, chain, parameters);
-    }
+    const float chosenForm = decoded.ChosenFormFactor(tables, nuclide);
+    if (!chain.solvable) StopForUnsolvableChain(run, nuclide, tables, chain.members, parameters);
 
     ReceptorInput receptor;
     receptor.releaseRate = nuclide.releaseRate;
@@ -171,8 +155,9 @@ DoseResult ComputeStackDoses(Run& run, const StackDoseInput& input, int* recordP
                                  : static_cast<double>(nuclide.releaseRate) * input.receptor.dispersion;
     receptor.washoutFactor = input.receptor.washoutFactor;
     receptor.travelTime = input.receptor.travelTime;
-    const ReceptorDoses atReceptor = ReceptorPathwayDoses(members, chosenForm.factor, receptor, parameters);
-    const double ingestion = ComputeIngestionDose(run, chain, nuclide, input, parameters);
+    const ReceptorDoses atReceptor = ReceptorPathwayDoses(chain.receptor, chosenForm, receptor, parameters);
+    const double ingestion =
+        ComputeIngestionDose(run, chain, nuclide, input, parameters, &decoded.Ingestion(*recordPointer));
     const double c = receptor.concentration;
     CheckDose(run, nuclide, atReceptor.immersion, Pathway::kImmersion, input, c);
     CheckDose(run, nuclide, atReceptor.inhalation, Pathway::kInhalation, input, c);

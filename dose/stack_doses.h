@@ -11,6 +11,8 @@
 
 namespace talven {
 
+class Level4Decoded;
+
 // Where the activity of a stack arrives: the receptor or one farm.
 struct DosePoint {
   float distance = 0;       // [m] (a farm at home: the receptor's distance)
@@ -35,6 +37,9 @@ struct StackDoseInput {
   DosePoint vegetables;
   FarmAir farmAir = FarmAir::kScreeningConcentration;
   TemperatureDialogue askTemperatures = nullptr;  // a tall stack's farm concentrations (average wind)
+  // What the Level 4 computation of this stack has decoded so far, to take
+  // again (dose/level4_chain.h); nullptr: decoded for this call alone.
+  Level4Decoded* decoded = nullptr;
 };
 
 // Computes the doses [mrem/yr] of the stack whose header record in

@@ -5,6 +5,7 @@
 
 #include "data/reference_tables.h"
 #include "data/scratch_files.h"
+#include "dose/level4_chain.h"
 #include "dose/level4_doses.h"
 #include "dose/stack_doses.h"
 #include "report/debug_reports.h"
@@ -81,15 +82,15 @@ RoseFarms PlaceFarms(Run& run, const WindRose& rose, int mx) {
 
 // Writes chi/Q x Q of every nuclide of the stack as its second real.
 void WriteConcentrations(NuclidesFile& nuclides, const StackNuclides& s, float dispersion) {
-  for (int r = s.header + 1; r <= s.header + s.count; ++r) {
-    NuclideRecord nuclide = ReadNuclide(nuclides, r);
+  RewriteNuclides(nuclides, s.header + 1, s.count, [dispersion](NuclideRecord& nuclide) {
     nuclide.secondReal = nuclide.releaseRate * dispersion;
-    WriteNuclide(nuclides, r, nuclide);
-  }
+  });
 }
 
-StackDoseInput InputFor(int stackCount, int stackNumber, const RoseFarms& farms, TemperatureDialogue ask) {
+StackDoseInput InputFor(int stackCount, int stackNumber, const RoseFarms& farms, TemperatureDialogue ask,
+                        Level4Decoded* decoded) {
   StackDoseInput input;
+  input.decoded = decoded;
   input.stackCount = stackCount;
   input.stackNumber = stackNumber;
   input.meat = farms.meat.point;
@@ -132,7 +133,8 @@ void WriteFoodNote(Run& run, std::string_view food, int32_t home, const RoseFarm
 
 // The doses of the nearest receptor of every sector, into the sector report
 // (when it is on) and the results file (when there is one).
-void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogue ask) {
+void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogue ask,
+                      Level4Decoded* decoded) {
   ProblemState& p = run.problem;
   std::array<ResultSum, kSectors> sectorDose{};
   std::vector<std::array<double, kSectors>> stackDoses;
@@ -152,7 +154,7 @@ void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogu
       const float dispersion = DispersionFactor(run, 0, d, f, u);
       const RoseFarms farms = PlaceFarms(run, rose, mx);
       WriteConcentrations(nuclides, s, dispersion);
-      StackDoseInput input = InputFor(stackCount, s.stack, farms, ask);
+      StackDoseInput input = InputFor(stackCount, s.stack, farms, ask, decoded);
       input.receptor.distance = d;
       input.receptor.dispersion = dispersion;
       input.receptor.washoutFactor = WashoutFactor(f, u, d, p.stack.sameBuilding);
@@ -193,8 +195,9 @@ void WriteSectorDoses(Run& run, const WindRose& rose, int mx, TemperatureDialogu
 std::string_view SectorName(int m) { return kSectorNames.substr(static_cast<size_t>((m - 1) & 15) * 3, 3); }
 
 DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
-  // The tables of every stack pass are read from disk once.
+  // The tables of every stack pass are read from disk once, and decoded once.
   TableSession tables(run);
+  Level4Decoded decoded;
   ProblemState& p = run.problem;
   const WindRose rose = RoseOf(p);
   DoseResult total;
@@ -241,7 +244,7 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
       const RoseFarms farms = PlaceFarms(run, rose, mx);
       WriteConcentrations(nuclides, s, dispersion);
 
-      StackDoseInput input = InputFor(stackCount, s.stack, farms, askTemperatures);
+      StackDoseInput input = InputFor(stackCount, s.stack, farms, askTemperatures, &decoded);
       input.receptor.dispersion = dispersion;
       const float f = rose.f[mx - 1];
       const float u = rose.u[mx - 1];
@@ -269,7 +272,7 @@ DoseResult ComputeWindRoseDoses(Run& run, TemperatureDialogue askTemperatures) {
   WriteFoodNote(run, "MILK", lastStack.milkFarmHome, lastFarms.milk);
 
   if (DebugReportOn(run, kSectorReport) || ResultsWanted(run))
-    WriteSectorDoses(run, rose, mx, askTemperatures);
+    WriteSectorDoses(run, rose, mx, askTemperatures, &decoded);
   return total;
 }
 

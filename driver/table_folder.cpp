@@ -34,7 +34,7 @@ std::vector<std::string> PartialTableFolderNote(const TableFolder& chosen,
                                                 const std::filesystem::path& workDir,
                                                 const TableFolder& otherwise) {
   if (chosen.chosenBy != kWorkingDirectory || !HoldsTables(workDir)) return {};
-  const std::vector<std::string> missing = IdentifyTableSet(workDir).missing;
+  const std::vector<std::string> missing = MissingTables(workDir);
   if (missing.empty()) return {};
   std::string list;
   for (size_t i = 0; i < missing.size(); ++i) list += (i == 0 ? "" : ", ") + missing[i];

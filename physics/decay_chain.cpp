@@ -18,6 +18,9 @@ double Divide(double numerator, double denominator, bool* singular) {
   return numerator / denominator;
 }
 
+// exp(-x) is a number for x above this (exp(709.78) is the largest double).
+constexpr double kLargestFiniteExponent = -709.0;
+
 bool FinitePositive(double value) {
   return std::isfinite(value) && value > 0.0;
 }
@@ -44,25 +47,37 @@ ChainVector SolveChain(int n, const ChainVector& lambda, const ChainVector& mu,
   n = std::clamp(n, 0, kMaxChainLength);
   ChainVector result{};
 
+  // Only the n members are worked on: these arrays are not cleared, and
+  // no element from n on is read.
   // Amounts and source rates in atoms: r = A / lambda, q = B / lambda. A
   // member with lambda 0 can only be a source when it has nothing to give.
-  ChainVector r{}, q{};
-  std::array<bool, kMaxChainLength> sourceSingular{};
+  // firstAmount and firstSource: the first member with an amount r, a
+  // source rate q that is not 0 (n when none).
+  ChainVector r, q;
+  std::array<bool, kMaxChainLength> sourceSingular;
+  int firstAmount = n;
+  int firstSource = n;
   for (int k = 0; k < n; ++k) {
     bool singular = false;
-    if (a[k] != 0.0) r[k] = Divide(a[k], lambda[k], &singular);
-    if (b[k] != 0.0) q[k] = Divide(b[k], lambda[k], &singular);
+    r[k] = a[k] != 0.0 ? Divide(a[k], lambda[k], &singular) : 0.0;
+    q[k] = b[k] != 0.0 ? Divide(b[k], lambda[k], &singular) : 0.0;
     sourceSingular[k] = singular;
+    if (r[k] != 0.0 && firstAmount == n) firstAmount = k;
+    if (q[k] != 0.0 && firstSource == n) firstSource = k;
   }
 
-  // e_W and 1 - e_W. The latter is taken as -expm1(-x) rather than by
-  // subtraction, which for a long-lived member over a short time (mu T far
-  // below 1) would leave only a few of its digits, or none.
-  ChainVector e{}, oneMinusE{};
+  // e_W and 1 - e_W, each only where it is used: e_W enters a sum with an
+  // amount r_L of a member L <= W, 1 - e_W with a source rate q_L of one.
+  // Below the first amount e_W only multiplies amounts of 0, and so is
+  // taken as 1, which gives the same 0 wherever e_W is a number. The
+  // latter is taken as -expm1(-x) rather than by subtraction, which for a
+  // long-lived member over a short time (mu T far below 1) would leave
+  // only a few of its digits, or none.
+  ChainVector e, oneMinusE;
   for (int w = 0; w < n; ++w) {
     const double x = std::min(kMaxExponent, mu[w] * t);
-    e[w] = std::exp(-x);
-    oneMinusE[w] = -std::expm1(-x);
+    e[w] = w >= firstAmount || !(x > kLargestFiniteExponent) ? std::exp(-x) : 1.0;
+    if (w >= firstSource) oneMinusE[w] = -std::expm1(-x);
   }
 
   for (int j = 0; j < n; ++j) {

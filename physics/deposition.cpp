@@ -47,9 +47,18 @@ double WashoutTerm(float q, double washoutFactor, double c, const Level4Paramete
   return SingleWhereItFits(wide / (c * kWashoutPi));
 }
 
+DepositionClass DepositionClassOf(std::string_view name) {
+  if (IsNobleGas(name)) return DepositionClass::kNobleGas;
+  return IsIodine(name) ? DepositionClass::kIodine : DepositionClass::kParticle;
+}
+
 double DepositionVelocity(std::string_view memberName, double washout, const Level4Parameters& p) {
-  if (IsNobleGas(memberName)) return p.vdepn;
-  const float dry = IsIodine(memberName) ? p.vdepi : p.vdepp;
+  return DepositionVelocity(DepositionClassOf(memberName), washout, p);
+}
+
+double DepositionVelocity(DepositionClass member, double washout, const Level4Parameters& p) {
+  if (member == DepositionClass::kNobleGas) return p.vdepn;
+  const float dry = member == DepositionClass::kIodine ? p.vdepi : p.vdepp;
   if (FitsSingle(washout)) {
     const float sum = static_cast<float>(washout) + dry;
     if (std::isfinite(sum)) return sum;

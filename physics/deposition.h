@@ -24,6 +24,11 @@ bool IsTritium(std::string_view name);
 // Carbon: names beginning "C-" (the specific-activity food model).
 bool IsCarbon(std::string_view name);
 
+// The deposition class of a chain member, from its name: a noble gas
+// (VDEPN, no washout), iodine (VDEPI) or a particle (VDEPP).
+enum class DepositionClass { kNobleGas, kIodine, kParticle };
+DepositionClass DepositionClassOf(std::string_view name);
+
 // The value rounded to a 4-byte real when it lies in the 4-byte range;
 // otherwise the value itself. The Level 4 deposition is formed in 4-byte
 // reals wherever it fits, so that its results are what the 4-byte
@@ -46,5 +51,7 @@ double WashoutTerm(float q, double washoutFactor, double c, const Level4Paramete
 // any other member, added in 4-byte reals where the sum fits (8-byte
 // otherwise).
 double DepositionVelocity(std::string_view memberName, double washout, const Level4Parameters& p);
+// The same for a member of the class.
+double DepositionVelocity(DepositionClass member, double washout, const Level4Parameters& p);
 
 }  // namespace talven

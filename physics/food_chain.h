@@ -44,8 +44,12 @@
 // data that SolveChain cannot evaluate (FoodChainIsSolvable tells).
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
+
+#include "physics/decay_chain.h"
+#include "physics/deposition.h"
 
 namespace talven {
 
@@ -84,6 +88,29 @@ struct IngestionDoses {
   double meat = 0;        // [mrem/yr]
 };
 
+// How a chain member's food concentrations are formed.
+enum class FoodModel { kTransfer, kTritium, kCarbon };
+
+// A chain made ready once for the ingestion doses of any number of farms
+// and release rates under the same parameters: what the food chain works
+// out of the members before the arithmetic of one nuclide's farms, kept
+// with their factors.
+struct FoodChain {
+  int n = 0;                   // members
+  bool fits = false;           // n is 19 or less (a longer chain gives NaN doses)
+  ChainVector lambda{};        // decay constants 0.693147 / half-life [1/day]
+  ChainVector plantRemoval{};  // lambda + 0.693 / TWEATH [1/day]
+  ChainVector soilRemoval{};   // lambda + RMCONR [1/day]
+  std::array<DepositionClass, kMaxChainLength> deposition{};
+  std::array<FoodModel, kMaxChainLength> model{};
+  std::array<float, kMaxChainLength> bv{}, bf{}, bmilk{}, bmeat{};
+  std::array<float, kMaxChainLength> ingestionFactor{};
+};
+
+// The chain made ready under the parameters (which the doses of it must
+// then be given).
+FoodChain PrepareFoodChain(std::span<const FoodMember> chain, const Level4Parameters& p);
+
 // The weathering constant 0.693 / TWEATH [1/day] of the activity on plants,
 // in 4-byte reals as the model forms it.
 float WeatheringConstant(const Level4Parameters& p);
@@ -92,10 +119,13 @@ float WeatheringConstant(const Level4Parameters& p);
 // half-lives, and no two equal removal constants in transport and delay
 // (lambda), on plants (lambda + 0.693 / TWEATH) or in soil (lambda + RMCONR).
 bool FoodChainIsSolvable(std::span<const FoodMember> chain, const Level4Parameters& p);
+bool FoodChainIsSolvable(const FoodChain& chain);
 
 // The ingestion dose [mrem/yr] of a nuclide released at q [Ci/s].
 double IngestionDose(std::span<const FoodMember> chain, float q, const FarmInputs& farms,
                      const Level4Parameters& p);
+// The same dose of a chain made ready under p, to the last bit.
+double IngestionDose(const FoodChain& chain, float q, const FarmInputs& farms, const Level4Parameters& p);
 
 // The same dose split by food (the three parts add up to IngestionDose up
 // to rounding).

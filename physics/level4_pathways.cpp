@@ -12,106 +12,109 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool FitsChain(std::span<const PathwayMember> chain) {
-  return chain.size() <= static_cast<size_t>(kMaxChainLength);
-}
-
-ChainVector DecayConstants(std::span<const PathwayMember> chain) {
-  ChainVector lambda{};
-  for (size_t m = 0; m < chain.size(); ++m) lambda[m] = DecayConstant(chain[m].halfLife);
-  return lambda;
-}
-
-ChainVector GroundRemoval(std::span<const PathwayMember> chain, const ChainVector& lambda,
-                          const Level4Parameters& p) {
-  ChainVector mu{};
-  for (size_t m = 0; m < chain.size(); ++m) mu[m] = lambda[m] + p.rmconr;
-  return mu;
-}
-
 // Activities of the members at the receptor: the nuclide's concentration
 // decayed and grown in along the travel time.
-ChainVector AirActivities(std::span<const PathwayMember> chain, const ChainVector& lambda,
-                          const ReceptorInput& receptor) {
+ChainVector AirActivities(const ReceptorChain& chain, const ReceptorInput& receptor) {
   ChainVector initial{};
   initial[0] = receptor.concentration;
-  return SolveChain(static_cast<int>(chain.size()), lambda, lambda, initial, ChainVector{},
-                    receptor.travelTime);
+  return SolveChain(chain.n, chain.lambda, chain.lambda, initial, ChainVector{}, receptor.travelTime);
 }
 
-double Immersion(std::span<const PathwayMember> chain, const ChainVector& air) {
+double Immersion(const ReceptorChain& chain, const ChainVector& air) {
   double dose = 0.0;
-  for (size_t m = 0; m < chain.size(); ++m) dose += chain[m].immersionFactor * air[m];
+  for (int m = 0; m < chain.n; ++m) dose += chain.immersionFactor[m] * air[m];
   return dose;
 }
 
-double Inhalation(std::span<const PathwayMember> chain, float chosenFormFactor,
-                  const ChainVector& air, const Level4Parameters& p) {
+double Inhalation(const ReceptorChain& chain, float chosenFormFactor, const ChainVector& air,
+                  const Level4Parameters& p) {
   double sum = 0.0;
-  for (size_t m = 0; m < chain.size(); ++m) {
-    const double factor = m == 0 ? chosenFormFactor : chain[m].inhalationFactor;
+  for (int m = 0; m < chain.n; ++m) {
+    const double factor = m == 0 ? chosenFormFactor : chain.inhalationFactor[m];
     sum += factor * air[m];
   }
   return p.breath * sum;
 }
 
-double Ground(std::span<const PathwayMember> chain, const ChainVector& lambda,
-              const ChainVector& air, const ReceptorInput& receptor, const Level4Parameters& p) {
-  const int n = static_cast<int>(chain.size());
+double Ground(const ReceptorChain& chain, const ChainVector& air, const ReceptorInput& receptor,
+              const Level4Parameters& p) {
   const ChainVector accumulated =
-      SolveChain(n, lambda, GroundRemoval(chain, lambda, p), ChainVector{}, air, p.deptim);
+      SolveChain(chain.n, chain.lambda, chain.groundRemoval, ChainVector{}, air, p.deptim);
   const double washout = WashoutTerm(receptor.releaseRate, receptor.washoutFactor, receptor.concentration, p);
   double dose = 0.0;
-  for (int m = 0; m < n; ++m) {
-    const double velocity = DepositionVelocity(chain[m].name, washout, p);
-    dose += chain[m].groundFactor * velocity * accumulated[m];
+  for (int m = 0; m < chain.n; ++m) {
+    const double velocity = DepositionVelocity(chain.deposition[m], washout, p);
+    dose += chain.groundFactor[m] * velocity * accumulated[m];
   }
   return dose;
 }
 
 }  // namespace
 
+ReceptorChain PrepareReceptorChain(std::span<const PathwayMember> chain, const Level4Parameters& p) {
+  ReceptorChain prepared;
+  prepared.fits = chain.size() <= static_cast<size_t>(kMaxChainLength);
+  if (!prepared.fits) return prepared;
+  prepared.n = static_cast<int>(chain.size());
+  for (int m = 0; m < prepared.n; ++m) {
+    const PathwayMember& member = chain[static_cast<size_t>(m)];
+    prepared.lambda[m] = DecayConstant(member.halfLife);
+    prepared.groundRemoval[m] = prepared.lambda[m] + p.rmconr;
+    prepared.immersionFactor[m] = member.immersionFactor;
+    prepared.inhalationFactor[m] = member.inhalationFactor;
+    prepared.groundFactor[m] = member.groundFactor;
+    prepared.deposition[m] = DepositionClassOf(member.name);
+  }
+  return prepared;
+}
+
+bool Level4ChainIsSolvable(const ReceptorChain& chain) {
+  if (chain.n == 0 || !chain.fits) return false;
+  return ChainIsSolvable(chain.n, chain.lambda, chain.lambda) &&
+         ChainIsSolvable(chain.n, chain.lambda, chain.groundRemoval);
+}
+
 bool Level4ChainIsSolvable(std::span<const PathwayMember> chain, const Level4Parameters& p) {
-  if (chain.empty() || !FitsChain(chain)) return false;
-  const int n = static_cast<int>(chain.size());
-  const ChainVector lambda = DecayConstants(chain);
-  return ChainIsSolvable(n, lambda, lambda) &&
-         ChainIsSolvable(n, lambda, GroundRemoval(chain, lambda, p));
+  return Level4ChainIsSolvable(PrepareReceptorChain(chain, p));
 }
 
 double ImmersionDose(std::span<const PathwayMember> chain, const ReceptorInput& receptor) {
-  if (!FitsChain(chain)) return kNaN;
-  const ChainVector lambda = DecayConstants(chain);
-  return Immersion(chain, AirActivities(chain, lambda, receptor));
+  const ReceptorChain prepared = PrepareReceptorChain(chain, Level4Parameters{});
+  if (!prepared.fits) return kNaN;
+  return Immersion(prepared, AirActivities(prepared, receptor));
 }
 
 double InhalationDose(std::span<const PathwayMember> chain, float chosenFormFactor,
                       const ReceptorInput& receptor, const Level4Parameters& p) {
-  if (!FitsChain(chain)) return kNaN;
-  const ChainVector lambda = DecayConstants(chain);
-  return Inhalation(chain, chosenFormFactor, AirActivities(chain, lambda, receptor), p);
+  const ReceptorChain prepared = PrepareReceptorChain(chain, p);
+  if (!prepared.fits) return kNaN;
+  return Inhalation(prepared, chosenFormFactor, AirActivities(prepared, receptor), p);
 }
 
 double GroundDose(std::span<const PathwayMember> chain, const ReceptorInput& receptor,
                   const Level4Parameters& p) {
-  if (!FitsChain(chain)) return kNaN;
-  const ChainVector lambda = DecayConstants(chain);
-  return Ground(chain, lambda, AirActivities(chain, lambda, receptor), receptor, p);
+  const ReceptorChain prepared = PrepareReceptorChain(chain, p);
+  if (!prepared.fits) return kNaN;
+  return Ground(prepared, AirActivities(prepared, receptor), receptor, p);
+}
+
+ReceptorDoses ReceptorPathwayDoses(const ReceptorChain& chain, float chosenFormFactor,
+                                   const ReceptorInput& receptor, const Level4Parameters& p) {
+  ReceptorDoses doses;
+  if (!chain.fits) {
+    doses.immersion = doses.inhalation = doses.ground = kNaN;
+    return doses;
+  }
+  const ChainVector air = AirActivities(chain, receptor);
+  doses.immersion = Immersion(chain, air);
+  doses.inhalation = Inhalation(chain, chosenFormFactor, air, p);
+  doses.ground = Ground(chain, air, receptor, p);
+  return doses;
 }
 
 ReceptorDoses ReceptorPathwayDoses(std::span<const PathwayMember> chain, float chosenFormFactor,
                                    const ReceptorInput& receptor, const Level4Parameters& p) {
-  ReceptorDoses doses;
-  if (!FitsChain(chain)) {
-    doses.immersion = doses.inhalation = doses.ground = kNaN;
-    return doses;
-  }
-  const ChainVector lambda = DecayConstants(chain);
-  const ChainVector air = AirActivities(chain, lambda, receptor);
-  doses.immersion = Immersion(chain, air);
-  doses.inhalation = Inhalation(chain, chosenFormFactor, air, p);
-  doses.ground = Ground(chain, lambda, air, receptor, p);
-  return doses;
+  return ReceptorPathwayDoses(PrepareReceptorChain(chain, p), chosenFormFactor, receptor, p);
 }
 
 }  // namespace talven

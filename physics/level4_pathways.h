@@ -22,8 +22,12 @@
 // Level4ChainIsSolvable tells in advance, so that such data can be refused.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
+
+#include "physics/decay_chain.h"
+#include "physics/deposition.h"
 
 namespace talven {
 
@@ -55,10 +59,29 @@ struct ReceptorDoses {
   double ground = 0;      // [mrem/yr]
 };
 
+// A chain made ready once for the doses at any number of receptors under
+// the same parameters: what the pathways work out of the members before
+// the arithmetic of one receptor, kept with their factors.
+struct ReceptorChain {
+  int n = 0;                    // members
+  bool fits = false;            // n is 19 or less (a longer chain gives NaN doses)
+  ChainVector lambda{};         // decay constants 0.693147 / half-life [1/day]
+  ChainVector groundRemoval{};  // lambda + RMCONR [1/day]
+  std::array<float, kMaxChainLength> immersionFactor{};
+  std::array<float, kMaxChainLength> inhalationFactor{};
+  std::array<float, kMaxChainLength> groundFactor{};
+  std::array<DepositionClass, kMaxChainLength> deposition{};
+};
+
+// The chain made ready under the parameters (which the doses of it must
+// then be given).
+ReceptorChain PrepareReceptorChain(std::span<const PathwayMember> chain, const Level4Parameters& p);
+
 // Whether the chain can be evaluated: 1 to 19 members with positive finite
 // half-lives, and no two equal removal constants either in the air
 // (lambda) or on the ground (lambda + RMCONR).
 bool Level4ChainIsSolvable(std::span<const PathwayMember> chain, const Level4Parameters& p);
+bool Level4ChainIsSolvable(const ReceptorChain& chain);
 
 // Immersion dose: sum over members of immersionFactor x a_m.
 double ImmersionDose(std::span<const PathwayMember> chain, const ReceptorInput& receptor);
@@ -79,6 +102,9 @@ double GroundDose(std::span<const PathwayMember> chain, const ReceptorInput& rec
 
 // The three receptor doses together (one chain solution for the air).
 ReceptorDoses ReceptorPathwayDoses(std::span<const PathwayMember> chain, float chosenFormFactor,
+                                   const ReceptorInput& receptor, const Level4Parameters& p);
+// The same doses of a chain made ready under p, to the last bit.
+ReceptorDoses ReceptorPathwayDoses(const ReceptorChain& chain, float chosenFormFactor,
                                    const ReceptorInput& receptor, const Level4Parameters& p);
 
 }  // namespace talven

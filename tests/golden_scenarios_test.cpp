@@ -6,6 +6,8 @@
 //   answers.txt     the answers of the run, one per line ("#" lines are comments)
 //   report.txt      the expected report file
 //   screen.txt      the expected last screen
+//   transcript.txt  optional: every text the run showed, in order, one per
+//                   line (the screens' texts including those later cleared)
 //   options.txt     optional "key=value" lines:
 //                     tables=fixture|modified   the table set (default fixture)
 //                     exit=N                    the expected exit status (default 0)
@@ -13,7 +15,8 @@
 //                     company=NAME              the privileged company setting
 //   files/          optional: copied into the working directory before the run
 //   answers-2.txt   optional: a second run in the same directory, compared with
-//                   report-2.txt and screen-2.txt (options exit-2, report-2)
+//                   report-2.txt and screen-2.txt (and transcript-2.txt;
+//                   options exit-2, report-2)
 //
 // A run that ends normally (exit status 0) must leave no scratch file
 // ("_*.TMP") in its working directory.
@@ -115,6 +118,12 @@ TEST_P(GoldenScenario, ReportAndScreenMatch) {
     }
     ExpectMatchesGolden(dir / ("report" + suffix + ".txt"), outcome.report);
     ExpectMatchesGolden(dir / ("screen" + suffix + ".txt"), outcome.screen->Dump());
+    const std::filesystem::path transcript = dir / ("transcript" + suffix + ".txt");
+    if (std::filesystem::exists(transcript)) {
+      std::string shown;
+      for (const std::string& line : outcome.screen->transcript()) shown += line + "\n";
+      ExpectMatchesGolden(transcript, shown);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "data/table_layouts.h"
@@ -135,6 +136,22 @@ TEST(ScratchFileReads, ARecordCutShortEndsTheRun) {
          ReadNuclide(file, 3);
        },
        "*** Scratch file _NUCLIDES.TMP is cut short: record 3 has 40 of its 80 bytes."},
+      {"a nuclide record cut inside, read with its stack's block", kNuclidesFile, 200,
+       [](talven::Run& run) {
+         NuclidesFile file(run);
+         const RecordBlock block = file.ReadBlock(3, 1);
+         BlockNuclide(block, 3);
+       },
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 3 has 40 of its 80 bytes."},
+      {"a block beyond the end (a damaged count)", kNuclidesFile, 240,
+       [](talven::Run& run) {
+         NuclidesFile file(run);
+         const RecordBlock block = file.ReadBlock(3, 2147483000);
+         EXPECT_EQ(block.WholeRecords(), 1);
+         BlockNuclide(block, 3);
+         BlockNuclide(block, 4);
+       },
+       "*** Scratch file _NUCLIDES.TMP is cut short: record 4 has 0 of its 80 bytes."},
       {"a stack record cut inside", kStacksFile, 148 + 100,
        [](talven::Run& run) {
          StacksFile file(run);
@@ -163,6 +180,70 @@ TEST(ScratchFileReads, ARecordCutShortEndsTheRun) {
   WriteDefaultStacks(fixture.run, 1);
   StacksFile file(fixture.run);
   EXPECT_EQ(ReadStack(file, 1).releaseHeight, -1.0f);
+}
+
+// A stack's nuclide records read in one block and rewritten in one write
+// are the records that reading and rewriting them one by one gives, also
+// for a stack of more records than the block reads at first; when a record
+// is cut short, the records before it are rewritten before the run ends.
+TEST(ScratchFileReads, ABlockOfRecordsIsReadAndRewrittenAsTheRecordsOneByOne) {
+  for (const int count : {1, 5, 2500}) {
+    SCOPED_TRACE(std::to_string(count) + " records");
+    testing::RunFixture fixture({.report = testing::ReportStart::kOpen});
+    NuclidesFile file(fixture.run);
+    WriteCount(file, 1, 1);
+    WriteCount(file, 2, count);
+    for (int r = 3; r < 3 + count; ++r) {
+      NuclideRecord n;
+      n.name = PadName("N-" + std::to_string(r));
+      n.releaseRate = static_cast<float>(r);
+      n.index[kIdxChain] = r;
+      WriteNuclide(file, r, n);
+    }
+    const RecordBlock block = file.ReadBlock(3, count);
+    EXPECT_EQ(block.WholeRecords(), count);
+    for (int r : {3, 2 + count}) {
+      EXPECT_EQ(BlockNuclide(block, r).name, ReadNuclide(file, r).name);
+      EXPECT_EQ(BlockNuclide(block, r).index, ReadNuclide(file, r).index);
+    }
+    RewriteNuclides(file, 3, count, [](NuclideRecord& n) { n.secondReal = n.releaseRate * 2.0f; });
+    for (int r : {3, 2 + count}) {
+      EXPECT_EQ(ReadNuclide(file, r).secondReal, 2.0f * static_cast<float>(r));
+      EXPECT_EQ(ReadNuclide(file, r).name, PadName("N-" + std::to_string(r)));
+    }
+    EXPECT_EQ(std::filesystem::file_size(fixture.dir.path() / kNuclidesFile), 80u * (2u + count));
+  }
+
+  testing::RunFixture fixture({.report = testing::ReportStart::kOpen});
+  {
+    NuclidesFile file(fixture.run);
+    WriteCount(file, 1, 1);
+    WriteCount(file, 2, 4);
+    for (int r = 3; r <= 6; ++r) WriteNuclide(file, r, NuclideRecord{.releaseRate = 1.0f});
+  }
+  std::filesystem::resize_file(fixture.dir.path() / kNuclidesFile, 4 * 80 + 30);  // record 5 cut inside
+  int changed = 0;
+  EXPECT_EQ(testing::ExitStatusOf(fixture.run,
+                                  [&] {
+                                    NuclidesFile file(fixture.run);
+                                    RewriteNuclides(file, 3, 4, [&](NuclideRecord& n) {
+                                      n.secondReal = 7.0f;
+                                      ++changed;
+                                    });
+                                  }),
+            1);
+  EXPECT_EQ(changed, 2);
+  const std::vector<std::string> report = fixture.Report();
+  EXPECT_NE(std::find(report.begin(), report.end(),
+                      "*** Scratch file _NUCLIDES.TMP is cut short: record 5 has 30 of its 80 bytes."),
+            report.end());
+  const std::string bytes = ReadFile(fixture.dir.path() / kNuclidesFile);
+  ASSERT_EQ(bytes.size(), 4u * 80u + 30u);
+  for (int r : {3, 4}) {
+    float second = 0;
+    std::memcpy(&second, bytes.data() + (r - 1) * 80 + 12, 4);
+    EXPECT_EQ(second, 7.0f) << "record " << r;
+  }
 }
 
 }  // namespace

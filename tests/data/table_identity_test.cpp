@@ -32,12 +32,17 @@ TEST(TableIdentityTest, MissingFilesAreNamedAndGiveNoDigest) {
   testing::TempDir dir;
   EXPECT_FALSE(HoldsTables(dir.path()));
   EXPECT_EQ(IdentifyTableSet(dir.path()).missing.size(), static_cast<size_t>(kTableCount));
+  EXPECT_EQ(MissingTables(dir.path()).size(), static_cast<size_t>(kTableCount));
   testing::CopyTables(testing::FixtureTables(), dir.path());
   std::filesystem::remove(dir.path() / "TABLE7.DAT");
   std::filesystem::remove(dir.path() / "TABLEL4.DAT");
   EXPECT_TRUE(HoldsTables(dir.path()));
   TableSetIdentity identity = IdentifyTableSet(dir.path());
   EXPECT_EQ(identity.missing, (std::vector<std::string>{"TABLE7.DAT", "TABLEL4.DAT"}));
+  EXPECT_EQ(MissingTables(dir.path()), identity.missing);
+  // A folder in a table's place is no table either.
+  std::filesystem::create_directory(dir.path() / "TABLE7.DAT");
+  EXPECT_EQ(MissingTables(dir.path()), identity.missing);
   EXPECT_EQ(identity.sha256, "");
   EXPECT_EQ(identity.nameCount, 24);
   // One file alone is enough for a folder to count as holding tables.

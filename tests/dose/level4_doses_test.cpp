@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,43 @@ TEST_F(Level4Fixture, WindRoseChoosesItsSectors) {
   // The last stack's food: vegetables at home, milk and meat in sector W.
   EXPECT_TRUE(has("        He produces his own VEGETABLES at his home."));
   EXPECT_TRUE(has("             2000. meters from the source in the W sector."));
+}
+
+// The temperature dialogue of the test below: at the second stack it
+// removes the table named in gRemovedTable.
+std::filesystem::path gRemovedTable;
+void RemoveTableAtStack2(Run& run, int stackNumber, StackRecord* stack) {
+  CountTemperatures(run, stackNumber, stack);
+  if (stackNumber == 2) std::filesystem::remove(gRemovedTable);
+}
+
+// A Level 4 computation decodes its tables once for all its stacks, but
+// every stack's pass still opens them: a table removed after the first
+// stack's doses (here by the second stack's temperature question) ends the
+// run at the second stack's pass, also the parameters and the chains that
+// were decoded already.
+TEST_F(Level4Fixture, EveryStackPassOpensItsTablesAgain) {
+  for (const char* table : {"TABLEL4.DAT", "TREE.DAT", "TABLE22.DAT"}) {
+    SCOPED_TRACE(table);
+    Level4Run fresh;
+    for (int m = 0; m < 16; ++m) {
+      fresh.run.problem.windFrequency[m] = 1.0f / 16.0f;
+      fresh.run.problem.windSpeed[m] = 4.0f;
+    }
+    StackRecord ground;
+    ground.releaseHeight = 0.0f;
+    ground.directionDistance.fill(300.0f);
+    ground.vegetableFarmHome = ground.milkFarmHome = ground.meatFarmHome = 0;
+    ground.vegetableFarmDistance = ground.milkFarmDistance = ground.meatFarmDistance = 1000.0f;
+    fresh.WriteProblem({{fresh.Nuclide("SR-90", 1.0E-6f)}, {fresh.Nuclide("SR-90", 2.0E-6f)}},
+                       {ground, ground});
+    gRemovedTable = fresh.dir.path() / table;
+    gTemperatureCalls = 0;
+    EXPECT_EQ(testing::ExitStatusOf(fresh.run, [&] { ComputeWindRoseDoses(fresh.run, RemoveTableAtStack2); }),
+              kExitAbnormal);
+    EXPECT_EQ(gTemperatureCalls, 2);
+    EXPECT_EQ(fresh.screen.RowText(5), "         *** File " + std::string(table) + " not found.");
+  }
 }
 
 // The washout factor f / (u x): the 4-byte quotient wherever it is a

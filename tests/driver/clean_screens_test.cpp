@@ -30,7 +30,8 @@ std::string RowAt(const testing::RunOutcome& run, size_t answer, int row) {
 std::string Whole(const std::string& text) { return Fit(text, 80); }
 
 TEST(CleanScreensTest, RowsHoldOnlyTheirLastText) {
-  testing::RunOutcome run = testing::RunScripted(kAnswers);
+  const testing::RunOptions options;  // named: g++ 12 at -O3 warns falsely of a temporary's strings
+  testing::RunOutcome run = testing::RunScripted(kAnswers, options);
   ASSERT_EQ(run.exitStatus, 0) << run.screen->Dump();
   ASSERT_EQ(run.screen->answersLeft(), 0u);
   struct Case {

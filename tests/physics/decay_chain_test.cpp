@@ -1,11 +1,16 @@
 #include "physics/decay_chain.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace talven {
 namespace {
@@ -363,6 +368,106 @@ TEST(SolveChainTest, CountOutsideTheChainIsBounded) {
   EXPECT_EQ(full, SolveChain(25, lambda, lambda, a, ChainVector{}, 1.0));
   const ChainVector empty = SolveChain(-3, lambda, lambda, a, ChainVector{}, 1.0);
   EXPECT_EQ(ChainVector{}, empty);
+}
+
+// The formula evaluated the plain way, as the tables' derivation first
+// fixed its results: both exp(-x) and 1 - exp(-x) = -expm1(-x) for every
+// member, every element cleared. SolveChain forms only the exponential each
+// member's sums use, and must give the same results to the last bit.
+ChainVector PlainSolveChain(int n, const ChainVector& lambda, const ChainVector& mu, const ChainVector& a,
+                            const ChainVector& b, double t) {
+  n = std::clamp(n, 0, kMaxChainLength);
+  ChainVector result{}, r{}, q{}, e{}, oneMinusE{};
+  std::array<bool, kMaxChainLength> sourceSingular{};
+  auto divide = [](double x, double y, bool* singular) {
+    if (y == 0.0) *singular = true;
+    return y == 0.0 ? 0.0 : x / y;
+  };
+  for (int k = 0; k < n; ++k) {
+    bool singular = false;
+    if (a[k] != 0.0) r[k] = divide(a[k], lambda[k], &singular);
+    if (b[k] != 0.0) q[k] = divide(b[k], lambda[k], &singular);
+    sourceSingular[k] = singular;
+  }
+  for (int w = 0; w < n; ++w) {
+    const double x = std::min(kMaxExponent, mu[w] * t);
+    e[w] = std::exp(-x);
+    oneMinusE[w] = -std::expm1(-x);
+  }
+  for (int j = 0; j < n; ++j) {
+    double sum = 0.0;
+    bool singular = false;
+    for (int l = 0; l <= j; ++l) {
+      if (r[l] == 0.0 && q[l] == 0.0 && !sourceSingular[l]) continue;
+      singular = singular || sourceSingular[l];
+      double product = 1.0;
+      for (int k = l; k < j; ++k) product *= lambda[k];
+      double s = 0.0;
+      for (int w = l; w <= j; ++w) {
+        double p = 1.0;
+        for (int m = l; m <= j; ++m) {
+          if (m != w) p *= mu[m] - mu[w];
+        }
+        s += divide(r[l] * e[w], p, &singular);
+        if (q[l] != 0.0) s += divide(oneMinusE[w] * q[l], p * mu[w], &singular);
+      }
+      if (s < kChainCutOff) s = 0.0;
+      sum += std::min(product, kMaxDecayProduct) * s;
+    }
+    if (singular) {
+      result[j] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    sum *= lambda[j];
+    result[j] = sum < kChainCutOff ? 0.0 : sum;
+  }
+  return result;
+}
+
+bool SameBits(const ChainVector& x, const ChainVector& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+TEST(SolveChainTest, EqualsThePlainFormulaToTheLastBit) {
+  // Chains of every length with decay constants over eleven decades, with
+  // and without extra removal, amounts only (air, delay), sources only
+  // (ground, plants, soil), both, gaps of zeros and negative zeros; and
+  // what the formula cannot evaluate (equal removal constants, a decay
+  // constant of 0, NaN) or only beyond the model's inputs (a negative time).
+  std::mt19937_64 random(20240507);
+  std::uniform_real_distribution<double> decade(-8.0, 3.0), unit(0.0, 1.0);
+  const double times[] = {0.0, 5.8E-4, 1.0, 60.0, 5475.0, 1.0E9, -20.0};
+  const double removals[] = {0.0, 1.37E-4, 0.0495, 3.0};
+  int cases = 0;
+  for (int n = 1; n <= kMaxChainLength; ++n) {
+    for (int pattern = 0; pattern < 6; ++pattern) {
+      for (double removal : removals) {
+        ChainVector lambda{}, mu{}, a{}, b{};
+        for (int k = 0; k < n; ++k) {
+          lambda[k] = std::pow(10.0, decade(random));
+          mu[k] = lambda[k] + removal;
+          const bool amount = pattern == 0 ? k == 0 : pattern == 2 || (pattern >= 3 && unit(random) < 0.5);
+          const bool source = pattern == 1 || pattern == 2 || (pattern >= 3 && unit(random) < 0.5);
+          if (amount) a[k] = unit(random) < 0.1 ? -0.0 : std::pow(10.0, decade(random));
+          if (source) b[k] = unit(random) < 0.1 ? -0.0 : std::pow(10.0, decade(random));
+        }
+        if (pattern == 4 && n > 2) mu[n - 1] = mu[n - 2];  // equal removal constants
+        if (pattern == 5 && n > 1) lambda[n / 2] = 0.0;    // a decay constant of 0
+        if (pattern == 5 && n > 3) a[1] = std::numeric_limits<double>::quiet_NaN();
+        for (double t : times) {
+          const ChainVector plain = PlainSolveChain(n, lambda, mu, a, b, t);
+          const ChainVector solved = SolveChain(n, lambda, mu, a, b, t);
+          ++cases;
+          if (!SameBits(plain, solved)) {
+            for (int k = 0; k < kMaxChainLength; ++k) {
+              EXPECT_TRUE(std::memcmp(&plain[k], &solved[k], sizeof(double)) == 0)
+                  << "n=" << n << " pattern " << pattern << " removal " << removal << " t=" << t << " member "
+                  << k + 1 << ": " << plain[k] << " against " << solved[k];
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 19 * 6 * 4 * 7);
 }
 
 }  // namespace
