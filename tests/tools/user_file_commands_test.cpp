@@ -397,6 +397,12 @@ TEST(WindRoseSheetTest, WhatCannotBeNormalisedOrReadIsRefusedNamingTheRow) {
        {"line 1: \"share\" is not a column (the columns are direction, frequency, speed and unit)",
         "line 1: the header names no column \"frequency\""}},
       {"all zero", allZero(), {"every frequency is 0: the wind rose cannot be normalised"}},
+      // Found by the fuzz target: a speed the program's 4-byte reals cannot
+      // hold made a file whose direction line the program refuses.
+      {"a speed beyond the program's numbers",
+       rose("\nSSE,6,3", "\nSSE,6,5.5E55"),
+       {"the program reads no speed beyond 3.4E+38 (the largest number it holds), and here SSE 5.5e+55 m/s. "
+        "Check the sheet's speeds and their unit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

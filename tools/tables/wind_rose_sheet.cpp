@@ -282,12 +282,17 @@ WindRoseSheet ReadWindRoseSheet(std::string_view text, std::string_view inputNam
 
   std::string rare;
   std::string slow;
+  std::string huge;
   for (int k = 0; k < kDirections; ++k) {
     if (units[k] <= kLeastUnits)
       rare += std::string(rare.empty() ? "" : ", ") + kNames[k] + " " + Units(units[k]);
     const std::string speed = Printf("%.6g", rows[k].speed);
     const float read = std::strtof(speed.c_str(), nullptr);
-    if (!(read > kLeastSpeed) || !(read * unit->factor > kLeastSpeed)) {
+    if (!std::isfinite(read) || !std::isfinite(read * unit->factor)) {
+      // The program reads its numbers as 4-byte reals: a speed beyond their
+      // range makes the direction's line wrong.
+      huge += std::string(huge.empty() ? "" : ", ") + kNames[k] + " " + speed + " " + unit->shown;
+    } else if (!(read > kLeastSpeed) || !(read * unit->factor > kLeastSpeed)) {
       slow += std::string(slow.empty() ? "" : ", ") + kNames[k] + " " + speed + " " + unit->shown;
     }
   }
@@ -301,6 +306,10 @@ WindRoseSheet ReadWindRoseSheet(std::string_view text, std::string_view inputNam
   if (!slow.empty()) {
     errors.push_back("the program reads no speed of 0.1 or less (in its unit and in m/s), and here " + slow +
                      ". Check the sheet's speeds and their unit; hours without wind belong to the calm");
+  }
+  if (!huge.empty()) {
+    errors.push_back("the program reads no speed beyond 3.4E+38 (the largest number it holds), and here " +
+                     huge + ". Check the sheet's speeds and their unit");
   }
   if (!errors.empty()) return result;
 
